@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+// The error state shared by every camera operation: the code of the most recent specific
+// failure. Operations record a code and return its negation; a failure without a cause of its
+// own records code 1, which keeps the cause a lower layer recorded.
+class CCommError {
+public:
+    virtual ~CCommError() = default;
+
+    int SetError(int code);
+    int GetError() const { return m_error; }
+
+    // "ERROR - %1" around the text of the recorded code.
+    std::string GetErrorText() const;
+
+    // String id of the text for a code; codes outside 0..27 get the text of code 1.
+    static unsigned ErrorText(int code);
+
+    static constexpr int ERROR_CODE_MAX = 27;
+
+private:
+    int m_error = 0;
+};

@@ -1,0 +1,455 @@
+#include "link/CommPort.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "link/CameraLinkApi.h"
+#include "link/UserInterface.h"
+#include "link/platform/Clock.h"
+#include "link/platform/SharedLibrary.h"
+
+namespace {
+
+// The Camera Link connection is process-wide: one library, one serial reference.
+struct CameraLinkState {
+    ClSerialInitFn init = nullptr;
+    ClSerialReadFn read = nullptr;
+    ClSerialWriteFn write = nullptr;
+    ClSerialCloseFn close = nullptr;
+    void* serialRef = nullptr;
+};
+
+CameraLinkState g_cl;
+
+}  // namespace
+
+CCommPort::CCommPort() = default;
+
+CCommPort::~CCommPort()
+{
+    ClosePort();
+}
+
+void CCommPort::SetPlatform(SerialPlatform* platform)
+{
+    m_platform = platform;
+}
+
+void CCommPort::Trace(bool sent, const void* data, int count)
+{
+    if (m_trace && count > 0) {
+        m_trace(sent, static_cast<const uint8_t*>(data), count);
+    }
+}
+
+bool CCommPort::IsCameraLinkOpen()
+{
+    return g_cl.serialRef != nullptr;
+}
+
+// ---- Transport -------------------------------------------------------------
+
+int CCommPort::CommFlagsToError(uint32_t flags)
+{
+    struct FlagCode {
+        uint32_t flag;
+        int code;
+    };
+    // The first flag set in this order decides.
+    static constexpr FlagCode kOrder[] = {
+        {CE_MODE, 12},    {CE_BREAK, 9},     {CE_FRAME, 10}, {CE_IOE, 11},
+        {CE_OVERRUN, 13}, {CE_RXOVER, 14},   {CE_RXPARITY, 15}, {CE_TXFULL, 16},
+        {CE_DNS, 17},     {CE_PTO, 18},      {CE_OOP, 19},
+    };
+    for (const FlagCode& fc : kOrder) {
+        if (flags & fc.flag) {
+            return fc.code;
+        }
+    }
+    return 5;
+}
+
+int CCommPort::FailWithLineErrors()
+{
+    return SetError(CommFlagsToError(m_device->TakeLineErrors()));
+}
+
+int CCommPort::OpenSerial(int port, int speed, int byteSize, int stopBits, int parity)
+{
+    ClosePort();
+    if (static_cast<unsigned>(port) > 10u) {
+        return SetError(2);
+    }
+    m_port = port;
+    m_speed = speed;
+
+    SerialPlatform& platform = m_platform != nullptr ? *m_platform : DefaultSerialPlatform();
+    m_device = platform.OpenPort(port);
+    if (!m_device) {
+        return SetError(4);
+    }
+    SerialSettings settings;
+    settings.speed = speed;
+    settings.byteSize = byteSize;
+    settings.stopBits = stopBits;
+    settings.parity = parity;
+    if (m_device->Configure(settings)) {
+        return 0;
+    }
+    // The port stays open with whatever settings the device kept.
+    return FailWithLineErrors();
+}
+
+int CCommPort::OpenSerial8N1(int port, int speed)
+{
+    return OpenSerial(port, speed, 8, ONESTOPBIT, NOPARITY);
+}
+
+int CCommPort::LoadCameraLinkLibrary(const std::string& fileName)
+{
+    SharedLibrary library;
+    if (!library.Open(fileName)) {
+        return SetError(4);
+    }
+    CameraLinkState entry;
+    entry.init = library.Function<ClSerialInitFn>("clSerialInit");
+    entry.read = library.Function<ClSerialReadFn>("clSerialRead");
+    entry.write = library.Function<ClSerialWriteFn>("clSerialWrite");
+    entry.close = library.Function<ClSerialCloseFn>("clSerialClose");
+    if (!entry.init || !entry.read || !entry.write || !entry.close) {
+        // Not a Camera Link serial library: refuse it before calling anything in it.
+        return SetError(4);
+    }
+    // The library is never unloaded: its entry points stay in use until the process ends.
+    library.KeepLoaded();
+
+    if (g_cl.serialRef != nullptr) {
+        g_cl.close(g_cl.serialRef);
+    }
+    g_cl = entry;
+    const int32_t result = g_cl.init(0, &g_cl.serialRef);
+    if (result < 0) {
+        TheUserInterface().MessageBox("Board Open Error", "Error", CUserInterface::Icon::Stop);
+    } else if (result > 0) {
+        TheUserInterface().MessageBox("Board Open Warning", "Warning", CUserInterface::Icon::Stop);
+    }
+    return 0;
+}
+
+int CCommPort::ClosePort()
+{
+    if (m_device) {
+        m_device->Purge(PURGE_TXCLEAR | PURGE_RXCLEAR);
+        m_device.reset();
+    }
+    if (g_cl.serialRef != nullptr) {
+        g_cl.close(g_cl.serialRef);
+        g_cl.serialRef = nullptr;
+    }
+    return 0;
+}
+
+int CCommPort::WriteBytes(const void* buffer, int count, int timeoutMs)
+{
+    if (g_cl.serialRef != nullptr) {
+        uint32_t n = count > 0 ? static_cast<uint32_t>(count) : 0u;
+        g_cl.write(g_cl.serialRef, static_cast<char*>(const_cast<void*>(buffer)), &n,
+                   static_cast<uint32_t>(timeoutMs));
+        const int written = static_cast<int>(n);
+        Trace(true, buffer, written);
+        if (written < count) {
+            // A short write is a failure to the caller; give it a cause so that the
+            // caller's final report is not "success".
+            SetError(5);
+        }
+        return written;
+    }
+
+    if (count <= 0) {
+        return SetError(6);
+    }
+    if (!m_device) {
+        return SetError(3);
+    }
+    const uint64_t limit = static_cast<uint64_t>(count) * static_cast<uint64_t>(timeoutMs);
+    const int written = m_device->Write(static_cast<const uint8_t*>(buffer), count, limit);
+    if (written >= 0) {
+        Trace(true, buffer, written);
+        if (written < count) {
+            SetError(5);  // the line did not take the bytes in time
+        }
+        return written;
+    }
+    m_device->Purge(PURGE_TXCLEAR);
+    FailWithLineErrors();
+    return 0;
+}
+
+int CCommPort::ReadBytes(void* buffer, int count, int timeoutMs)
+{
+    if (g_cl.serialRef != nullptr) {
+        uint32_t n = count > 0 ? static_cast<uint32_t>(count) : 0u;
+        g_cl.read(g_cl.serialRef, static_cast<char*>(buffer), &n,
+                  static_cast<uint32_t>(timeoutMs));
+        const int got = static_cast<int>(n);
+        Trace(false, buffer, got);
+        if (got < count) {
+            return SetError(5);
+        }
+        return count;
+    }
+
+    if (count <= 0) {
+        return SetError(6);
+    }
+    if (!m_device) {
+        return SetError(3);
+    }
+    SerialPlatform& platform = m_platform != nullptr ? *m_platform : DefaultSerialPlatform();
+    Clock& clock = platform.GetClock();
+    auto* out = static_cast<uint8_t*>(buffer);
+    const uint64_t deadline =
+        clock.NowMs() + static_cast<uint64_t>(count) * static_cast<uint64_t>(timeoutMs);
+    int got = 0;
+    for (;;) {
+        const int n = m_device->ReadAvailable(out + got, count - got);
+        if (n < 0) {
+            break;  // the device is gone: waiting longer cannot help
+        }
+        if (n > 0) {
+            Trace(false, out + got, n);
+            got += n;
+            if (got == count) {
+                return count;
+            }
+        }
+        const uint64_t now = clock.NowMs();
+        if (now >= deadline) {
+            break;
+        }
+        m_device->WaitReadable(deadline - now);
+    }
+    m_device->Purge(PURGE_RXCLEAR);
+    return FailWithLineErrors();
+}
+
+int CCommPort::PurgePort(uint32_t flags)
+{
+    if (!m_device) {
+        return SetError(3);
+    }
+    if (!m_device->Purge(flags)) {
+        return SetError(8);
+    }
+    return 0;
+}
+
+// ---- Frame protocol --------------------------------------------------------
+
+bool CCommPort::IsHexDigit(int c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
+int CCommPort::FrameChecksum(const uint8_t* bytes, int count)
+{
+    unsigned sum = 0;
+    for (int i = 0; i < count; ++i) {
+        sum += bytes[i];
+    }
+    return static_cast<int>((sum & 0xFFu) ^ 0xFFu);
+}
+
+int CCommPort::ParseHex(const char* chars, int count)
+{
+    int result = 0;
+    for (int i = 0; i < count; ++i) {
+        const int c = static_cast<unsigned char>(chars[i]);
+        int digit;
+        if (c >= '0' && c <= '9') {
+            digit = c - '0';
+        } else {
+            const int upper = (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c;
+            digit = upper - 55;
+        }
+        // Unsigned arithmetic: callers check for hex digits first, but a long or odd input
+        // must not overflow.
+        result = static_cast<int>(static_cast<unsigned>(result) * 16u + static_cast<unsigned>(digit));
+    }
+    return result;
+}
+
+int CCommPort::ArrangeValue(int command, int min, int max, int value)
+{
+    const int code = command & 0xFF;
+    if (code != 0x01 && code != 0x81) {
+        return value;
+    }
+    const unsigned v = static_cast<unsigned>(value);
+    if ((min | max) & 0xFF0000) {
+        return static_cast<int>((v & 0xFFu) << 16 | (v & 0xFF00u) | ((v >> 16) & 0xFFu));
+    }
+    if ((min | max) & 0xFF00) {
+        return static_cast<int>((v & 0xFFu) << 8 | ((v >> 8) & 0xFFu));
+    }
+    return value;
+}
+
+std::string CCommPort::BuildCommand(int target, int fixed, int command, int address, int min,
+                                    int max, int value)
+{
+    char text[COMMAND_LENGTH + 1];
+    std::snprintf(text, sizeof text, "%02X%02X%02X%02X", target & 0xFF, fixed & 0xFF,
+                  command & 0xFF, address & 0xFF);
+    int v = ArrangeValue(command, min, max, value);
+    for (int i = 0; i < 3; ++i) {
+        std::snprintf(text + 8 + 2 * i, 3, "%02X", v & 0xFF);
+        v /= 256;
+    }
+    return std::string(text, COMMAND_LENGTH);
+}
+
+int CCommPort::WaitAck(int timeoutMs)
+{
+    uint8_t byte = 0;
+    const int r = ReadBytes(&byte, 1, timeoutMs);
+    if (r != 1) {
+        return SetError(1);
+    }
+    if (byte != ACK) {
+        return SetError(20);
+    }
+    return 0;
+}
+
+int CCommPort::SendCommand(std::string_view message)
+{
+    if (message.size() > static_cast<size_t>(MAX_MESSAGE)) {
+        return SetError(26);
+    }
+    PurgePort(PURGE_TXCLEAR | PURGE_RXCLEAR);  // on the Camera Link path this fails harmlessly
+
+    uint8_t frame[MAX_MESSAGE + 4];
+    int length = 0;
+    frame[length++] = STX;
+    std::memcpy(frame + length, message.data(), message.size());
+    length += static_cast<int>(message.size());
+    frame[length++] = ETX;
+    char sum[3];
+    std::snprintf(sum, sizeof sum, "%0*X", 2, FrameChecksum(frame, length));
+    frame[length++] = static_cast<uint8_t>(sum[0]);
+    frame[length++] = static_cast<uint8_t>(sum[1]);
+
+    bool announced = false;
+    for (int attempt = 0; attempt < HANDSHAKE_ATTEMPTS && !announced; ++attempt) {
+        const uint8_t enq = ENQ;
+        if (WriteBytes(&enq, 1, ENQ_WRITE_MS) == 1 && WaitAck(ENQ_ACK_MS) == 0) {
+            announced = true;
+        }
+    }
+    if (!announced) {
+        return SetError(1);
+    }
+    for (int attempt = 0; attempt < FRAME_ATTEMPTS; ++attempt) {
+        if (WriteBytes(frame, length, FRAME_WRITE_MS) == length && WaitAck(FRAME_ACK_MS) == 0) {
+            return 0;
+        }
+    }
+    return SetError(1);
+}
+
+int CCommPort::CheckReplyFrame(const uint8_t* frame, int length)
+{
+    if (length != REPLY_FRAME) {
+        return SetError(21);
+    }
+    if (frame[0] != STX) {
+        return SetError(22);
+    }
+    if (frame[7] != ETX) {
+        return SetError(23);
+    }
+    if (!IsHexDigit(frame[8]) || !IsHexDigit(frame[9])) {
+        return SetError(24);
+    }
+    const int expected = ParseHex(reinterpret_cast<const char*>(frame + 8), 2) & 0xFF;
+    if (FrameChecksum(frame, 8) != expected) {
+        return SetError(25);
+    }
+    return 0;
+}
+
+int CCommPort::QueryCommand(std::string_view message, char* reply)
+{
+    for (int attempt = 0; attempt < QUERY_ATTEMPTS; ++attempt) {
+        if (SendCommand(message) < 0) {
+            return SetError(1);
+        }
+        int badReplies = 0;
+        while (badReplies < BAD_REPLIES_PER_ATTEMPT) {
+            uint8_t frame[REPLY_FRAME];
+            // Wait for STX, skipping anything else. A time-out or a line error ends the
+            // attempt: a line that keeps reporting errors must not hold the query forever.
+            bool gotStx = false;
+            for (;;) {
+                if (ReadBytes(frame, 1, STX_WAIT_MS) != 1) {
+                    break;
+                }
+                if (frame[0] == STX) {
+                    gotStx = true;
+                    break;
+                }
+            }
+            if (!gotStx) {
+                break;
+            }
+            if (ReadBytes(frame + 1, REPLY_FRAME - 1, REPLY_REST_MS) != REPLY_FRAME - 1) {
+                break;
+            }
+            if (CheckReplyFrame(frame, REPLY_FRAME) < 0) {
+                const uint8_t nak = NAK;
+                WriteBytes(&nak, 1, ANSWER_WRITE_MS);
+                ++badReplies;
+                continue;
+            }
+            const uint8_t ack = ACK;
+            if (WriteBytes(&ack, 1, ANSWER_WRITE_MS) >= 0) {
+                std::memcpy(reply, frame + 1, 6);
+                reply[6] = '\0';
+                return 6;
+            }
+            ++badReplies;
+        }
+    }
+    return SetError(1);
+}
+
+int CCommPort::WriteRegister(int target, int fixed, int command, int address, int min, int max,
+                             int value)
+{
+    return SendCommand(BuildCommand(target, fixed, command, address, min, max, value));
+}
+
+int CCommPort::ReadRegister(int target, int fixed, int command, int address, int min, int max,
+                            int& value)
+{
+    value = 0;
+    char buffer[COMMAND_LENGTH + 1];
+    const std::string message = BuildCommand(target, fixed, command, address, min, max, 0);
+    const int r = QueryCommand(message, buffer);
+    if (r < 0) {
+        return SetError(1);
+    }
+    if (r != 6) {
+        return SetError(21);
+    }
+    for (int i = 0; i < 6; ++i) {
+        if (!IsHexDigit(static_cast<unsigned char>(buffer[i]))) {
+            return SetError(24);
+        }
+    }
+    const int raw = ParseHex(buffer, 2) + 256 * ParseHex(buffer + 2, 2) +
+                    65536 * ParseHex(buffer + 4, 2);
+    value = ArrangeValue(command, min, max, raw);
+    return 0;
+}

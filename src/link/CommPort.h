@@ -1,0 +1,95 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "link/CommError.h"
+#include "link/platform/SerialDevice.h"
+
+// Control bytes of the camera's frame protocol.
+inline constexpr uint8_t ENQ = 0x05;
+inline constexpr uint8_t ACK = 0x06;
+inline constexpr uint8_t NAK = 0x15;
+inline constexpr uint8_t STX = 0x02;
+inline constexpr uint8_t ETX = 0x03;
+
+// The link to the camera: a COM port or the serial channel of a Camera Link frame grabber
+// (lower half), and the camera's framed register protocol on top of it (upper half).
+// Every failure records an error code and returns its negation.
+class CCommPort : public virtual CCommError {
+public:
+    static constexpr int MAX_MESSAGE = 22;     // characters in a command message
+    static constexpr int REPLY_FRAME = 10;     // bytes in a reply frame
+    static constexpr int COMMAND_LENGTH = 14;  // characters in a register command
+
+    // Retry counts and time limits (ms) of the exchange.
+    static constexpr int HANDSHAKE_ATTEMPTS = 4;
+    static constexpr int FRAME_ATTEMPTS = 4;
+    static constexpr int QUERY_ATTEMPTS = 4;
+    static constexpr int BAD_REPLIES_PER_ATTEMPT = 4;
+    static constexpr int ENQ_WRITE_MS = 1000;
+    static constexpr int ENQ_ACK_MS = 1000;
+    static constexpr int FRAME_WRITE_MS = 1000;
+    static constexpr int FRAME_ACK_MS = 3000;
+    static constexpr int STX_WAIT_MS = 4000;
+    static constexpr int REPLY_REST_MS = 1000;
+    static constexpr int ANSWER_WRITE_MS = 1000;
+
+    CCommPort();
+    ~CCommPort() override;
+    CCommPort(const CCommPort&) = delete;
+    CCommPort& operator=(const CCommPort&) = delete;
+
+    // Where COM ports come from (nullptr: the real serial devices). Tests install a fake.
+    void SetPlatform(SerialPlatform* platform);
+
+    // Called with every byte block that went to (sent = true) or came from the camera.
+    using TraceFn = std::function<void(bool sent, const uint8_t* data, int count)>;
+    void SetTrace(TraceFn trace) { m_trace = std::move(trace); }
+
+    // ---- Transport ----------------------------------------------------------
+    int OpenSerial(int port, int speed, int byteSize, int stopBits, int parity);
+    int OpenSerial8N1(int port, int speed);
+    int LoadCameraLinkLibrary(const std::string& fileName);
+    int ClosePort();
+    int WriteBytes(const void* buffer, int count, int timeoutMs);
+    int ReadBytes(void* buffer, int count, int timeoutMs);
+    int PurgePort(uint32_t flags);
+    static int CommFlagsToError(uint32_t flags);
+
+    int GetPortNumber() const { return m_port; }
+    int GetSpeed() const { return m_speed; }
+    bool IsComOpen() const { return m_device != nullptr; }
+    static bool IsCameraLinkOpen();
+
+    // ---- Frame protocol -----------------------------------------------------
+    int SendCommand(std::string_view message);
+    int WaitAck(int timeoutMs);
+    // reply must hold at least 7 bytes: the six data characters and a terminating zero.
+    int QueryCommand(std::string_view message, char* reply);
+    int WriteRegister(int target, int fixed, int command, int address, int min, int max,
+                      int value);
+    int ReadRegister(int target, int fixed, int command, int address, int min, int max,
+                     int& value);
+    int CheckReplyFrame(const uint8_t* frame, int length);
+
+    static std::string BuildCommand(int target, int fixed, int command, int address, int min,
+                                    int max, int value);
+    static int ArrangeValue(int command, int min, int max, int value);
+    static int FrameChecksum(const uint8_t* bytes, int count);
+    static int ParseHex(const char* chars, int count);
+    static bool IsHexDigit(int c);
+
+private:
+    int FailWithLineErrors();
+    void Trace(bool sent, const void* data, int count);
+
+    int m_port = 0;
+    int m_speed = 0;
+    SerialPlatform* m_platform = nullptr;
+    std::unique_ptr<SerialDevice> m_device;
+    TraceFn m_trace;
+};

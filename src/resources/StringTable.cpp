@@ -1,0 +1,138 @@
+#include "resources/StringTable.h"
+
+#include <algorithm>
+#include <array>
+#include <iterator>
+
+namespace {
+
+struct StringEntry {
+    unsigned id;
+    std::string_view text;
+};
+
+// Sorted by id. Texts are the program's own and are kept byte for byte.
+constexpr StringEntry kStrings[] = {
+    {62000, "Uploading %1 data from camera..."},
+    {62001, "Sending %1 data to camera..."},
+    {62002, "Ready"},
+    {62101, "OK, No error present!"},
+    {62102, "This should be a software error."},
+    {62103, "Communication port number invalid."},
+    {62104, "Communication port not opened."},
+    {62105, "Can not open communciation port."},
+    {62106, "Communication time out detected.\nCheck the connection."},
+    {62107, "Bad chacter size specified in sending/receiving data to the camera unit."},
+    {62108, "Missing overlap operation for reading/writing data to the specified port."},
+    {62109, "Purge operation failure for communication port."},
+    {62110, "Serial line break condition detected."},
+    {62111, "Framing error detected on camera communication."},
+    {62112, "Serial communication I/O error."},
+    {62113, "General software error (?). I do not know the cause."},
+    {62114, "Character overrun detected on serial communciation."},
+    {62115, "Receiver buffer full."},
+    {62116, "Parity error detected in received data."},
+    {62117, "Transmit buffer full."},
+    {62118, "Unselected parallel device."},
+    {62119, "Time out on parallel device."},
+    {62120, "Paper empty."},
+    {62121, "Unexpected character received from camera unit."},
+    {62122, "Bad character size in received packet from camera unit."},
+    {62123, "No STX character found in received data from camera unit."},
+    {62124, "No ETX character found in received data."},
+    {62125, "Invalid character type found in received data from camera unit."},
+    {62126, "Check sum code mismatched in received data from camera unit."},
+    {62127, "ERROR - %1"},
+    {62128, "Illegal message size of transmission data. "},
+    {62129, "Too long message received."},
+    {62201, "SHUTTER SPEED"},
+    {62202, "TRIGGER MODE"},
+    {62204, "TRIGGER POLARITY"},
+    {62207, "GAIN LEVEL"},
+    {62208, "BLACK LEVEL"},
+    {62231, "(Reserved)"},
+    {62238, "DATA BIT"},
+    {62240, "Programable Shutter"},
+    {62241, "VD/FVAL"},
+    {62242, "Adjust GAIN"},
+    {62244, "Partial Scan Start"},
+    {62245, "Partial Scan Width"},
+    {62246, "Partial Scan ON/OFF"},
+    {62247, "HD/LVAL"},
+    {62249, "AGC ON/OFF"},
+    {62250, "GAMMA ON/OFF"},
+    {62251, "WHITE BALNCE MODE"},
+    {62252, "RED GAIN"},
+    {62253, "BLUE GAIN"},
+    {62254, "RED SATURATION"},
+    {62255, "CYAN SATURATION"},
+    {62256, "GREEN SATURATION"},
+    {62257, "MA SATURATION"},
+    {62258, "BLUE SATURATION"},
+    {62259, "YE SATU"},
+    {62260, "RED HUE"},
+    {62261, "CY HUE"},
+    {62262, "GREEN HUE"},
+    {62263, "MA HUE"},
+    {62264, "BLUE HUE"},
+    {62265, "YE HUE"},
+    {62266, "RED PAINT"},
+    {62267, "GREEN PAINT"},
+    {62268, "BLUE PAINT"},
+    {62269, "VIDEO LEVEL"},
+    {62270, "SHARPNESS"},
+    {62271, "GAMMA LEVEL"},
+    {62272, "MASKING ON/OFF"},
+    {62273, "SHARPNESS ON/OFF"},
+    {62274, "PAINT ON/OFF"},
+    {62275, "FLASH/VD"},
+    {62276, "TRIGGER SOURCE"},
+    {62277, "CAMERA INFORMATIION"},
+    {62278, "KNEE"},
+    {62279, "KNEE POINT"},
+    {62280, "KNEE SLOPE"},
+    {62281, "VSUB"},
+    {62282, "PIXEL GAIN"},
+    {62283, "ADJUST GAIN"},
+    {62284, "TEST PATTERN"},
+    {62285, "USER ADJUST ON/OFF"},
+    {62286, "FACTORY SETTING"},
+    {62287, "WHITE SPOT CORRECTION ON/OFF"},
+    {62288, "WHITE SPOT DETECT THRETHOLD"},
+    {62289, "WHITE SPOT DETECTION START"},
+    {62290, "SHADING CORRECTION ON/OFF"},
+    {62291, "SHADING DETECTION START"},
+};
+
+static_assert(std::is_sorted(std::begin(kStrings), std::end(kStrings),
+                             [](const StringEntry& a, const StringEntry& b) { return a.id < b.id; }));
+
+}  // namespace
+
+std::string_view LoadString(unsigned id)
+{
+    const auto* it = std::lower_bound(std::begin(kStrings), std::end(kStrings), id,
+                                      [](const StringEntry& e, unsigned key) { return e.id < key; });
+    if (it == std::end(kStrings) || it->id != id) {
+        return {};
+    }
+    return it->text;
+}
+
+std::string FormatString(std::string_view fmt, std::initializer_list<std::string_view> args)
+{
+    std::string out;
+    out.reserve(fmt.size());
+    for (size_t i = 0; i < fmt.size(); ++i) {
+        if (fmt[i] == '%' && i + 1 < fmt.size() && fmt[i + 1] >= '1' && fmt[i + 1] <= '9') {
+            const size_t n = static_cast<size_t>(fmt[i + 1] - '1');
+            if (n < args.size()) {
+                out.append(*(args.begin() + n));
+            }
+            ++i;
+        } else {
+            out.push_back(fmt[i]);
+        }
+    }
+    return out;
+}

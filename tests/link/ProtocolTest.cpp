@@ -1,0 +1,352 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "link/CommPort.h"
+#include "link/platform/fake/FakeSerialPlatform.h"
+#include "sim/FakeLineHost.h"
+#include "sim/RegisterFile.h"
+
+namespace {
+
+std::vector<uint8_t> Bytes(std::string_view s)
+{
+    return std::vector<uint8_t>(s.begin(), s.end());
+}
+
+std::vector<uint8_t> Cat(std::initializer_list<std::vector<uint8_t>> parts)
+{
+    std::vector<uint8_t> out;
+    for (const auto& p : parts) {
+        out.insert(out.end(), p.begin(), p.end());
+    }
+    return out;
+}
+
+std::vector<uint8_t> Frame(std::string_view message, std::string_view checksum)
+{
+    return Cat({{STX}, Bytes(message), {ETX}, Bytes(checksum)});
+}
+
+int Count(const std::vector<uint8_t>& bytes, uint8_t b)
+{
+    return static_cast<int>(std::count(bytes.begin(), bytes.end(), b));
+}
+
+// A camera on a fake line, on virtual time.
+class Protocol : public testing::Test {
+protected:
+    Protocol() : line(platform.AddPort(1)), camera(line, registers)
+    {
+        port.SetPlatform(&platform);
+        EXPECT_EQ(port.OpenSerial8N1(1, 9600), 0);
+    }
+
+    uint64_t Now() { return platform.Virtual().NowMs(); }
+
+    int ReadShutter(int& value) { return port.ReadRegister(0x01, 0xFF, 0x81, 0x11, 0, 1536, value); }
+
+    FakeSerialPlatform platform;
+    FakeLine& line;
+    RegisterFile registers;
+    FakeLineHost camera;
+    CCommPort port;
+};
+
+TEST_F(Protocol, RegisterWriteIsByteExactOnTheLine)
+{
+    EXPECT_EQ(port.WriteRegister(0x01, 0xFF, 0x01, 0x11, 0, 1536, 976), 0);
+    const std::vector<uint8_t> expected = {0x05, 0x02, 0x30, 0x31, 0x46, 0x46, 0x30, 0x31, 0x31, 0x31,
+                                           0x30, 0x33, 0x44, 0x30, 0x30, 0x30, 0x03, 0x31, 0x33};
+    EXPECT_EQ(line.HostBytes(), expected);
+    EXPECT_EQ(registers.GetRaw(0x01, 0x01, 0x11), "03D000");
+}
+
+TEST_F(Protocol, RegisterReadIsByteExactAndDecodes)
+{
+    registers.SetRaw(0x01, 0x01, 0x11, "03D000");
+    int value = -1;
+    EXPECT_EQ(ReadShutter(value), 0);
+    EXPECT_EQ(value, 976);
+    EXPECT_EQ(line.HostBytes(), Cat({{ENQ}, Frame("01FF8111000000", "22"), {ACK}}));
+    // The camera's answer to the frame: its ACK, then the reply frame.
+    const auto& events = line.Events();
+    ASSERT_GE(events.size(), 2u);
+    EXPECT_EQ(events[events.size() - 2].bytes, Bytes("\x06\x02"
+                                                     "03D000\x03"
+                                                     "C3"));
+}
+
+TEST_F(Protocol, MessageLengthLimit)
+{
+    EXPECT_EQ(port.SendCommand(""), 0);
+    EXPECT_EQ(line.HostBytes(), Cat({{ENQ}, Frame("", "FA")}));
+
+    line.ClearEvents();
+    EXPECT_EQ(port.SendCommand(std::string(22, 'A')), 0);
+    EXPECT_EQ(line.HostBytes().size(), 1u + 26u);
+
+    line.ClearEvents();
+    EXPECT_EQ(port.SendCommand(std::string(23, 'A')), -26);
+    EXPECT_TRUE(line.HostBytes().empty());
+}
+
+TEST_F(Protocol, ReadDecodingFollowsTheRange)
+{
+    struct Case {
+        int command, max;
+        const char* wire;
+        int value;
+    };
+    for (const Case& c : {Case{0x81, 255, "7F0000", 127}, Case{0x81, 1536, "03D000", 976},
+                          Case{0x90, 65535, "341200", 0x1234}, Case{0x81, 65535, "120000", 0x1200},
+                          Case{0x81, 0x10000, "012345", 0x012345}}) {
+        registers.SetRaw(0x01, c.command & 0x7F, 0x20, c.wire);
+        int value = -1;
+        EXPECT_EQ(port.ReadRegister(0x01, 0xFF, c.command, 0x20, 0, c.max, value), 0) << c.wire;
+        EXPECT_EQ(value, c.value) << c.wire;
+    }
+}
+
+TEST_F(Protocol, NonHexReplyDataIsAcknowledgedThenRejected)
+{
+    registers.SetRaw(0x01, 0x01, 0x11, "03G000");
+    int value = -1;
+    EXPECT_EQ(ReadShutter(value), -24);
+    EXPECT_EQ(value, 0);
+    EXPECT_EQ(line.HostBytes().back(), ACK);
+    EXPECT_EQ(Count(line.HostBytes(), ENQ), 1);  // not repeated
+}
+
+struct FaultCase {
+    const char* name;
+    CameraResponder::Faults faults;
+    bool query;          // ReadRegister instead of WriteRegister
+    int result;          // expected result
+    uint64_t elapsedMs;  // virtual time the exchange takes
+    int enqs;            // ENQ bytes the host sends
+    int naks;            // NAK bytes the host sends
+};
+
+class ProtocolFaults : public Protocol, public testing::WithParamInterface<FaultCase> {};
+
+TEST_P(ProtocolFaults, RetriesAndTimeLimits)
+{
+    const FaultCase& c = GetParam();
+    camera.Faults() = c.faults;
+    registers.SetRaw(0x01, 0x01, 0x11, "03D000");
+    int value = -1;
+    const int r = c.query ? ReadShutter(value) : port.WriteRegister(0x01, 0xFF, 0x01, 0x11, 0, 1536, 976);
+    EXPECT_EQ(r, c.result);
+    if (c.result < 0) {
+        EXPECT_EQ(port.GetError(), -c.result);
+    } else if (c.query) {
+        EXPECT_EQ(value, 976);
+    }
+    EXPECT_EQ(Now(), c.elapsedMs);
+    EXPECT_EQ(Count(line.HostBytes(), ENQ), c.enqs);
+    EXPECT_EQ(Count(line.HostBytes(), NAK), c.naks);
+}
+
+CameraResponder::Faults Silent()
+{
+    CameraResponder::Faults f;
+    f.silent = true;
+    return f;
+}
+CameraResponder::Faults WrongAck()
+{
+    CameraResponder::Faults f;
+    f.wrongAck = true;
+    return f;
+}
+CameraResponder::Faults NakFrames(int n)
+{
+    CameraResponder::Faults f;
+    f.nakFrames = n;
+    return f;
+}
+CameraResponder::Faults BadReply(int n)
+{
+    CameraResponder::Faults f;
+    f.badReply = n;
+    return f;
+}
+CameraResponder::Faults Noise(int n)
+{
+    CameraResponder::Faults f;
+    f.noise = n;
+    return f;
+}
+CameraResponder::Faults NoReply()
+{
+    CameraResponder::Faults f;
+    f.noReply = true;
+    return f;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ProtocolFaults,
+    testing::Values(
+        // 4 ENQ attempts of 1000 ms each.
+        FaultCase{"SilentWrite", Silent(), false, -5, 4000, 4, 0},
+        FaultCase{"SilentRead", Silent(), true, -5, 4000, 4, 0},
+        FaultCase{"WrongAck", WrongAck(), false, -20, 0, 4, 0},
+        // Frame attempts do not repeat the ENQ handshake.
+        FaultCase{"NakStorm", NakFrames(4), false, -20, 0, 1, 0},
+        FaultCase{"ThreeNaksThenAck", NakFrames(3), false, 0, 0, 1, 0},
+        FaultCase{"BadChecksumThenGood", BadReply(1), true, 0, 0, 1, 1},
+        // Four bad replies end the attempt; the command is sent again.
+        FaultCase{"FourBadRepliesResend", BadReply(4), true, 0, 0, 2, 4},
+        FaultCase{"AllRepliesBad", BadReply(1000), true, -25, 0, 4, 16},
+        FaultCase{"NoiseBeforeStx", Noise(5), true, 0, 0, 1, 0},
+        // Acknowledged but never answered: 4 attempts, each waiting 4000 ms for STX.
+        FaultCase{"NoReply", NoReply(), true, -5, 16000, 4, 0}),
+    [](const testing::TestParamInfo<FaultCase>& p) { return p.param.name; });
+
+// A camera scripted byte by byte: ACK every ENQ and command frame, then play `reply`.
+class Scripted : public testing::Test {
+protected:
+    Scripted() : line(platform.AddPort(1))
+    {
+        port.SetPlatform(&platform);
+        EXPECT_EQ(port.OpenSerial8N1(1, 9600), 0);
+        line.SetPeer([this](const uint8_t* data, int count, FakeLine& l) {
+            if (count == 1 && data[0] == ENQ) {
+                l.Send("\x06");
+            } else if (count > 1 && data[0] == STX) {
+                l.Send("\x06");
+                onFrame(l);
+            }
+        });
+    }
+
+    FakeSerialPlatform platform;
+    FakeLine& line;
+    CCommPort port;
+    std::function<void(FakeLine&)> onFrame = [](FakeLine&) {};
+};
+
+TEST_F(Scripted, LowercaseReplyChecksumIsAccepted)
+{
+    onFrame = [](FakeLine& l) {
+        l.Send("\x02"
+               "03D000\x03"
+               "c3");
+    };
+    char reply[7];
+    EXPECT_EQ(port.QueryCommand("01FF8111000000", reply), 6);
+    EXPECT_STREQ(reply, "03D000");
+    EXPECT_EQ(line.HostBytes().back(), ACK);
+}
+
+TEST_F(Scripted, LineErrorWhileWaitingForReplyEndsTheAttempt)
+{
+    // Every command is acknowledged, but the line reports a framing error instead of a reply.
+    onFrame = [](FakeLine& l) { l.RaiseLineErrors(CE_FRAME); };
+    char reply[7];
+    EXPECT_EQ(port.QueryCommand("01FF8111000000", reply), -10);
+    EXPECT_EQ(platform.Virtual().NowMs(), 4u * 4000u);
+    EXPECT_EQ(Count(line.HostBytes(), ENQ), 4);
+}
+
+TEST_F(Scripted, HangUpDuringQueryFailsAtOnce)
+{
+    onFrame = [](FakeLine& l) { l.HangUp(); };
+    char reply[7];
+    EXPECT_EQ(port.QueryCommand("01FF8111000000", reply), -11);
+    EXPECT_EQ(platform.Virtual().NowMs(), 0u);
+}
+
+TEST(ProtocolText, ArrangeValueWidths)
+{
+    struct Case {
+        int command, min, max, value, expected;
+    };
+    for (const Case& c : {
+             Case{0x01, 0, 255, 0x7F, 0x7F},              // one byte: unchanged
+             Case{0x01, 0, 1536, 0x03D0, 0xD003},         // two bytes swapped
+             Case{0x81, 0, 1536, 0xD003, 0x03D0},         // its own inverse
+             Case{0x01, 0, 1536, 0x123456, 0x5634},       // bits above 15 dropped
+             Case{0x01, 0x100, 0, 0x0001, 0x0100},        // the minimum counts too
+             Case{0x01, 0, 0x10000, 0x012345, 0x452301},  // three bytes reversed
+             Case{0x01, 0, 0x10000, 0x7F012345, 0x452301},
+             Case{0x10, 0, 65535, 0x1234, 0x1234},  // other areas: never rearranged
+             Case{0x90, 0, 0x10000, 0x012345, 0x012345},
+             Case{0x101, 0, 1536, 0x03D0, 0xD003},  // only the low 8 bits of the command count
+         }) {
+        EXPECT_EQ(CCommPort::ArrangeValue(c.command, c.min, c.max, c.value), c.expected)
+            << std::hex << c.command << " " << c.max << " " << c.value;
+    }
+}
+
+TEST(ProtocolText, BuildCommand)
+{
+    struct Case {
+        int target, command, address, min, max, value;
+        const char* text;
+    };
+    for (const Case& c : {
+             Case{0x01, 0x01, 0x08, 0, 255, 100, "01FF0108640000"},
+             Case{0x01, 0x01, 0x11, 0, 1536, 976, "01FF011103D000"},
+             Case{0x01, 0x90, 0x00, 0, 65535, 0, "01FF9000000000"},
+             Case{0x00, 0x81, 0x4D, 0, 1, 0, "00FF814D000000"},
+             Case{0x01, 0x10, 0x05, 0, 65535, 0x1234, "01FF1005341200"},
+             Case{0x01, 0x01, 0x20, 0, 0x10000, 0x012345, "01FF0120012345"},
+             Case{0x101, 0x01, 0x1FF, 0, 255, 0, "01FF01FF000000"},
+         }) {
+        EXPECT_EQ(CCommPort::BuildCommand(c.target, 0xFF, c.command, c.address, c.min, c.max,
+                                          c.value),
+                  c.text);
+    }
+}
+
+TEST(ProtocolText, ChecksumAndHex)
+{
+    const std::vector<uint8_t> frame = Cat({{STX}, Bytes("03D000"), {ETX}});
+    EXPECT_EQ(CCommPort::FrameChecksum(frame.data(), 8), 0xC3);
+    EXPECT_EQ(CCommPort::FrameChecksum(nullptr, 0), 0xFF);
+    EXPECT_EQ(CCommPort::ParseHex("c3", 2), 0xC3);
+    EXPECT_EQ(CCommPort::ParseHex("FA", 2), 0xFA);
+    EXPECT_EQ(CCommPort::ParseHex("03D000", 6), 0x03D000);
+    EXPECT_EQ(CCommPort::ParseHex("G", 1), 16);  // not rejected: callers test for hex first
+}
+
+TEST(ProtocolText, CheckReplyFrameTestsInOrder)
+{
+    struct Case {
+        std::string frame;
+        int result;
+    };
+    const std::string good = std::string("\x02") + "03D000" + "\x03" + "C3";
+    auto with = [&](size_t i, char c) {
+        std::string f = good;
+        f[i] = c;
+        return f;
+    };
+    const std::vector<Case> cases = {
+        {good, 0},
+        {with(8, 'c'), 0},
+        {good.substr(0, 9), -21},
+        {good + "0", -21},
+        {with(0, 'X'), -22},
+        {with(0, 'X').replace(7, 1, "X"), -22},  // STX is tested before ETX
+        {with(7, 'X'), -23},
+        {with(9, 'G'), -24},
+        {with(8, ' '), -24},
+        {with(9, '4'), -25},
+        {with(1, '1'), -25},  // data characters count in the checksum
+    };
+    for (const Case& c : cases) {
+        CCommPort port;
+        EXPECT_EQ(port.CheckReplyFrame(reinterpret_cast<const uint8_t*>(c.frame.data()),
+                                       static_cast<int>(c.frame.size())),
+                  c.result)
+            << c.frame;
+    }
+}
+
+}  // namespace
