@@ -1,28 +1,33 @@
 #pragma once
 
 #include "link/platform/fake/FakeSerialPlatform.h"
-#include "sim/CameraResponder.h"
+#include "sim/SimSession.h"
 
-// Runs a simulated camera on a fake serial line: whatever the host writes goes to the
-// camera's responder, and the camera's answers come back after an optional delay.
+// Runs a simulated camera on a fake serial line: whatever the host writes goes to the camera,
+// and the camera's answers arrive when the session says they are due, on the line's clock.
 class FakeLineHost : public FakePeer {
 public:
-    FakeLineHost(FakeLine& line, CameraHandler& handler) : m_responder(handler)
+    FakeLineHost(FakeLine& line, CameraHandler& handler, const SimOptions& options = {})
+        : m_session(handler, options)
     {
         line.SetPeer(this);
     }
 
     void OnReceive(const uint8_t* data, int count, FakeLine& line) override
     {
-        const std::vector<uint8_t> out = m_responder.Feed(data, static_cast<size_t>(count));
-        line.Send(out.data(), static_cast<int>(out.size()), m_delayMs);
+        const uint64_t now = line.GetClock().NowMs();
+        for (const SimSession::Out& out :
+             m_session.Receive(data, static_cast<size_t>(count), now)) {
+            line.Send(out.bytes.data(), static_cast<int>(out.bytes.size()), out.atMs - now);
+        }
+        if (m_session.HangUpDue()) {
+            line.HangUp();  // answers already sent still arrive
+        }
     }
 
-    CameraResponder& Responder() { return m_responder; }
-    CameraResponder::Faults& Faults() { return m_responder.GetFaults(); }
-    void SetDelay(uint64_t ms) { m_delayMs = ms; }
+    SimSession& Session() { return m_session; }
+    CameraResponder::Faults& Faults() { return m_session.Responder().GetFaults(); }
 
 private:
-    CameraResponder m_responder;
-    uint64_t m_delayMs = 0;
+    SimSession m_session;
 };

@@ -1,0 +1,162 @@
+#include "sim/PtyHost.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <string.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+PtyHost::PtyHost(CameraHandler& handler, const SimOptions& options, Clock& clock)
+    : m_session(handler, options), m_clock(clock), m_start(clock.NowMs())
+{
+}
+
+PtyHost::~PtyHost()
+{
+    CloseLine();
+}
+
+bool PtyHost::Open(std::string& error)
+{
+    m_master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (m_master < 0 || grantpt(m_master) != 0 || unlockpt(m_master) != 0) {
+        error = std::string("cannot create a pseudo-terminal: ") + strerror(errno);
+        CloseLine();
+        return false;
+    }
+    char name[128];
+    if (ptsname_r(m_master, name, sizeof name) != 0) {
+        error = std::string("cannot name the pseudo-terminal: ") + strerror(errno);
+        CloseLine();
+        return false;
+    }
+    m_path = name;
+    m_slave = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    termios tio{};
+    if (m_slave < 0 || tcgetattr(m_slave, &tio) != 0) {
+        error = std::string("cannot open ") + m_path + ": " + strerror(errno);
+        CloseLine();
+        return false;
+    }
+    // Raw from the start: no echo and no line editing, whatever the host does or does not set.
+    cfmakeraw(&tio);
+    tcsetattr(m_slave, TCSANOW, &tio);
+    fcntl(m_master, F_SETFL, fcntl(m_master, F_GETFL) | O_NONBLOCK);
+    return true;
+}
+
+void PtyHost::CloseLine()
+{
+    if (m_slave >= 0) {
+        close(m_slave);
+        m_slave = -1;
+    }
+    if (m_master >= 0) {
+        close(m_master);
+        m_master = -1;
+    }
+    m_pending.clear();
+}
+
+void PtyHost::Trace(const char* who, const uint8_t* data, size_t count)
+{
+    if (!m_trace || count == 0) {
+        return;
+    }
+    const uint64_t t = m_clock.NowMs() - m_start;
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "%5llu.%03llu %s ", static_cast<unsigned long long>(t / 1000),
+                  static_cast<unsigned long long>(t % 1000), who);
+    m_trace(stamp + DescribeLineBytes(data, count));
+}
+
+bool PtyHost::Service()
+{
+    if (m_master < 0) {
+        return false;
+    }
+    uint8_t buf[512];
+    for (;;) {
+        const ssize_t n = read(m_master, buf, sizeof buf);
+        if (n > 0) {
+            Trace("host>", buf, static_cast<size_t>(n));
+            for (SimSession::Out& out :
+                 m_session.Receive(buf, static_cast<size_t>(n), m_clock.NowMs())) {
+                m_pending.push_back({out.atMs, std::move(out.bytes)});
+            }
+            continue;
+        }
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        break;  // EAGAIN: all taken
+    }
+    SendDue();
+    if (m_session.HangUpDue() && m_pending.empty()) {
+        CloseLine();
+        return false;
+    }
+    return true;
+}
+
+void PtyHost::SendDue()
+{
+    const uint64_t now = m_clock.NowMs();
+    while (!m_pending.empty() && m_pending.front().atMs <= now) {
+        Pending& p = m_pending.front();
+        const ssize_t n = write(m_master, p.bytes.data(), p.bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            // The host is not reading (its input queue is full): try again on the next tick.
+            return;
+        }
+        Trace("cam> ", p.bytes.data(), static_cast<size_t>(n));
+        p.bytes.erase(p.bytes.begin(), p.bytes.begin() + n);
+        if (!p.bytes.empty()) {
+            return;
+        }
+        m_pending.pop_front();
+    }
+}
+
+int PtyHost::MsUntilDue()
+{
+    if (m_pending.empty()) {
+        return -1;
+    }
+    const uint64_t now = m_clock.NowMs();
+    const uint64_t at = m_pending.front().atMs;
+    return at <= now ? 0 : static_cast<int>(at - now);
+}
+
+int PtyHost::Run(int stopFd)
+{
+    while (m_master >= 0) {
+        pollfd fds[2] = {{m_master, POLLIN, 0}, {stopFd, POLLIN, 0}};
+        int wait = MsUntilDue();
+        if (!m_pending.empty() && wait == 0) {
+            // Something is due but the host's queue was full; don't spin on it.
+            wait = 1;
+        }
+        const int r = poll(fds, stopFd >= 0 ? 2 : 1, wait);
+        if (r < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return 1;
+        }
+        if (stopFd >= 0 && (fds[1].revents & (POLLIN | POLLHUP))) {
+            return 0;
+        }
+        if (!Service()) {
+            return 0;
+        }
+    }
+    return 0;
+}

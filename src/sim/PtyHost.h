@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+
+#include "link/platform/Clock.h"
+#include "sim/SimSession.h"
+
+// A simulated camera on a pseudo-terminal: the host program opens DevicePath() as it would a
+// serial port. Event-loop friendly: poll Fd() for input with a time-out of MsUntilDue(), then
+// call Service().
+class PtyHost {
+public:
+    PtyHost(CameraHandler& handler, const SimOptions& options, Clock& clock);
+    ~PtyHost();
+    PtyHost(const PtyHost&) = delete;
+    PtyHost& operator=(const PtyHost&) = delete;
+
+    // Creates the pseudo-terminal; false (with the reason in error) when it cannot.
+    bool Open(std::string& error);
+
+    const std::string& DevicePath() const { return m_path; }
+    int Fd() const { return m_master; }
+
+    // Takes what the host wrote and sends the answers that are due. Returns false once the
+    // line has been closed (the hang-up fault).
+    bool Service();
+
+    // Milliseconds until the next answer is due; -1 when none is pending.
+    int MsUntilDue();
+
+    // Runs until stopFd becomes readable or the line is closed. Returns 0, or 1 on an error.
+    int Run(int stopFd);
+
+    // Receives one line per frame exchanged, e.g. "   12.345 host> ENQ", when tracing.
+    void SetTraceSink(std::function<void(const std::string&)> sink) { m_trace = std::move(sink); }
+
+    bool IsClosed() const { return m_master < 0; }
+    SimSession& Session() { return m_session; }
+
+private:
+    void Trace(const char* who, const uint8_t* data, size_t count);
+    void SendDue();
+    void CloseLine();
+
+    SimSession m_session;
+    Clock& m_clock;
+    uint64_t m_start = 0;
+    int m_master = -1;
+    int m_slave = -1;  // held open so the master never sees a hang-up between host sessions
+    std::string m_path;
+    struct Pending {
+        uint64_t atMs;
+        std::vector<uint8_t> bytes;
+    };
+    std::deque<Pending> m_pending;
+    std::function<void(const std::string&)> m_trace;
+};

@@ -1,0 +1,94 @@
+#include "sim/SimSession.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "link/CommPort.h"
+
+SimSession::SimSession(CameraHandler& handler, const SimOptions& options)
+    : m_responder(handler), m_options(options)
+{
+    m_responder.GetFaults() = options.faults;
+    // Start bit, 8 data bits, stop bit.
+    m_byteMs = options.baud > 0 ? 10000.0 / options.baud : 0.0;
+}
+
+std::vector<SimSession::Out> SimSession::Receive(const uint8_t* data, size_t count,
+                                                 uint64_t nowMs)
+{
+    std::vector<Out> outs;
+    if (HangUpDue()) {
+        return outs;
+    }
+    const double now = static_cast<double>(nowMs);
+    for (size_t i = 0; i < count; ++i) {
+        // On a paced line the bytes came one after the other, each taking a byte time.
+        double arrived = now;
+        if (m_byteMs > 0) {
+            arrived = std::max(now, m_inFreeAt) + m_byteMs;
+            m_inFreeAt = arrived;
+        }
+        std::vector<uint8_t> answer = m_responder.Feed(data + i, 1);
+        if (answer.empty()) {
+            continue;
+        }
+        const double start = std::max(arrived + m_options.delayMs, m_outFreeAt);
+        const double done = start + m_byteMs * static_cast<double>(answer.size());
+        m_outFreeAt = done;
+        const uint64_t at = static_cast<uint64_t>(std::ceil(done));
+        if (!outs.empty() && outs.back().atMs == at) {
+            outs.back().bytes.insert(outs.back().bytes.end(), answer.begin(), answer.end());
+        } else {
+            outs.push_back({at, std::move(answer)});
+        }
+        if (HangUpDue()) {
+            break;
+        }
+    }
+    return outs;
+}
+
+bool SimSession::HangUpDue() const
+{
+    return m_options.hangupAfter >= 0 && m_responder.FramesAccepted() >= m_options.hangupAfter;
+}
+
+std::string DescribeLineBytes(const uint8_t* data, size_t count)
+{
+    std::vector<std::string> words;
+    bool inText = false;  // the last word is a run of printable characters
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t b = data[i];
+        const char* name = b == ENQ ? "ENQ"
+                           : b == ACK ? "ACK"
+                           : b == NAK ? "NAK"
+                           : b == STX ? "STX"
+                           : b == ETX ? "ETX"
+                                      : nullptr;
+        if (name == nullptr && b >= 0x21 && b <= 0x7E) {
+            if (!inText) {
+                words.emplace_back();
+                inText = true;
+            }
+            words.back().push_back(static_cast<char>(b));
+            continue;
+        }
+        inText = false;
+        if (name != nullptr) {
+            words.emplace_back(name);
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "<%02X>", b);
+            words.emplace_back(hex);
+        }
+    }
+    std::string out;
+    for (const std::string& w : words) {
+        if (!out.empty()) {
+            out.push_back(' ');
+        }
+        out += w;
+    }
+    return out;
+}

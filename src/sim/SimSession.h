@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "sim/CameraResponder.h"
+#include "sim/SimOptions.h"
+
+// One simulated camera on one line, independent of how the line is carried (a fake line, a
+// pseudo-terminal, a Camera Link serial library). It turns the host's bytes into the camera's
+// answers and says when each answer is due, applying the answer delay and the line pacing.
+class SimSession {
+public:
+    struct Out {
+        uint64_t atMs;  // when the bytes have arrived at the host's end
+        std::vector<uint8_t> bytes;
+    };
+
+    SimSession(CameraHandler& handler, const SimOptions& options);
+
+    // The host's bytes that reached the camera's end at nowMs. Returns the answers, in order.
+    std::vector<Out> Receive(const uint8_t* data, size_t count, uint64_t nowMs);
+
+    // True once the line should be closed (the hang-up fault).
+    bool HangUpDue() const;
+
+    CameraResponder& Responder() { return m_responder; }
+    const SimOptions& Options() const { return m_options; }
+
+private:
+    CameraResponder m_responder;
+    SimOptions m_options;
+    double m_byteMs = 0;     // time one byte takes on the line (0: unpaced)
+    double m_inFreeAt = 0;   // when the last received byte has been taken in
+    double m_outFreeAt = 0;  // when the line towards the host is free again
+};
+
+// Readable form of line bytes for traces: control bytes by name, text as it is, other bytes
+// in hex. Example: "STX 01FF0108640000 ETX 1C".
+std::string DescribeLineBytes(const uint8_t* data, size_t count);
