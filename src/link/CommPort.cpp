@@ -151,11 +151,15 @@ int CCommPort::ClosePort()
 
 int CCommPort::WriteBytes(const void* buffer, int count, int timeoutMs)
 {
+    if (count <= 0) {
+        return SetError(6);
+    }
     if (g_cl.serialRef != nullptr) {
-        uint32_t n = count > 0 ? static_cast<uint32_t>(count) : 0u;
+        uint32_t n = static_cast<uint32_t>(count);
         g_cl.write(g_cl.serialRef, static_cast<char*>(const_cast<void*>(buffer)), &n,
                    static_cast<uint32_t>(timeoutMs));
-        const int written = static_cast<int>(n);
+        // Never believe a library that claims more than it was given.
+        const int written = n < static_cast<uint32_t>(count) ? static_cast<int>(n) : count;
         Trace(true, buffer, written);
         if (written < count) {
             // A short write is a failure to the caller; give it a cause so that the
@@ -165,9 +169,6 @@ int CCommPort::WriteBytes(const void* buffer, int count, int timeoutMs)
         return written;
     }
 
-    if (count <= 0) {
-        return SetError(6);
-    }
     if (!m_device) {
         return SetError(3);
     }
@@ -187,21 +188,21 @@ int CCommPort::WriteBytes(const void* buffer, int count, int timeoutMs)
 
 int CCommPort::ReadBytes(void* buffer, int count, int timeoutMs)
 {
-    if (g_cl.serialRef != nullptr) {
-        uint32_t n = count > 0 ? static_cast<uint32_t>(count) : 0u;
-        g_cl.read(g_cl.serialRef, static_cast<char*>(buffer), &n,
-                  static_cast<uint32_t>(timeoutMs));
-        const int got = static_cast<int>(n);
-        Trace(false, buffer, got);
-        if (got < count) {
-            return SetError(5);
-        }
-        return count;
-    }
-
     if (count <= 0) {
         return SetError(6);
     }
+    if (g_cl.serialRef != nullptr) {
+        uint32_t n = static_cast<uint32_t>(count);
+        g_cl.read(g_cl.serialRef, static_cast<char*>(buffer), &n,
+                  static_cast<uint32_t>(timeoutMs));
+        if (n < static_cast<uint32_t>(count)) {
+            Trace(false, buffer, static_cast<int>(n));
+            return SetError(5);
+        }
+        Trace(false, buffer, count);
+        return count;
+    }
+
     if (!m_device) {
         return SetError(3);
     }
