@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 #include "link/platform/fake/FakeSerialPlatform.h"
 #include "sim/SimSession.h"
 
@@ -17,8 +19,10 @@ public:
     {
         const uint64_t now = line.GetClock().NowMs();
         for (const SimSession::Out& out :
-             m_session.Receive(data, static_cast<size_t>(count), now)) {
-            line.Send(out.bytes.data(), static_cast<int>(out.bytes.size()), out.atMs - now);
+             m_session.Receive(data, static_cast<size_t>(count), static_cast<double>(now))) {
+            // The fake line counts whole milliseconds: a byte is there once its time has come.
+            const auto at = static_cast<uint64_t>(std::ceil(out.atMs));
+            line.Send(out.bytes.data(), static_cast<int>(out.bytes.size()), at - now);
         }
         if (m_session.HangUpDue()) {
             line.HangUp();  // answers already sent still arrive

@@ -8,11 +8,21 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <time.h>
+
+#include <cmath>
 #include <cstdio>
 
-PtyHost::PtyHost(CameraHandler& handler, const SimOptions& options, Clock& clock)
-    : m_session(handler, options), m_clock(clock), m_start(clock.NowMs())
+PtyHost::PtyHost(CameraHandler& handler, const SimOptions& options)
+    : m_session(handler, options), m_start(NowMs())
 {
+}
+
+double PtyHost::NowMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
 
 PtyHost::~PtyHost()
@@ -67,10 +77,9 @@ void PtyHost::Trace(const char* who, const uint8_t* data, size_t count)
     if (!m_trace || count == 0) {
         return;
     }
-    const uint64_t t = m_clock.NowMs() - m_start;
+    const auto t = static_cast<unsigned long long>(NowMs() - m_start);
     char stamp[32];
-    std::snprintf(stamp, sizeof stamp, "%5llu.%03llu %s ", static_cast<unsigned long long>(t / 1000),
-                  static_cast<unsigned long long>(t % 1000), who);
+    std::snprintf(stamp, sizeof stamp, "%5llu.%03llu %s ", t / 1000, t % 1000, who);
     m_trace(stamp + DescribeLineBytes(data, count));
 }
 
@@ -82,10 +91,17 @@ bool PtyHost::Service()
     uint8_t buf[512];
     for (;;) {
         const ssize_t n = read(m_master, buf, sizeof buf);
+        if (n > 0 && m_session.HangUpDue()) {
+            // The line goes dead when the host next uses it. Closing it straight after the
+            // last answer could discard that answer before the host has read it.
+            Trace("host>", buf, static_cast<size_t>(n));
+            CloseLine();
+            return false;
+        }
         if (n > 0) {
             Trace("host>", buf, static_cast<size_t>(n));
             for (SimSession::Out& out :
-                 m_session.Receive(buf, static_cast<size_t>(n), m_clock.NowMs())) {
+                 m_session.Receive(buf, static_cast<size_t>(n), NowMs())) {
                 m_pending.push_back({out.atMs, std::move(out.bytes)});
             }
             continue;
@@ -96,16 +112,13 @@ bool PtyHost::Service()
         break;  // EAGAIN: all taken
     }
     SendDue();
-    if (m_session.HangUpDue() && m_pending.empty()) {
-        CloseLine();
-        return false;
-    }
     return true;
 }
 
+
 void PtyHost::SendDue()
 {
-    const uint64_t now = m_clock.NowMs();
+    const double now = NowMs();
     while (!m_pending.empty() && m_pending.front().atMs <= now) {
         Pending& p = m_pending.front();
         const ssize_t n = write(m_master, p.bytes.data(), p.bytes.size());
@@ -125,26 +138,38 @@ void PtyHost::SendDue()
     }
 }
 
-int PtyHost::MsUntilDue()
+double PtyHost::DueInMs() const
 {
     if (m_pending.empty()) {
         return -1;
     }
-    const uint64_t now = m_clock.NowMs();
-    const uint64_t at = m_pending.front().atMs;
-    return at <= now ? 0 : static_cast<int>(at - now);
+    const double wait = m_pending.front().atMs - NowMs();
+    return wait > 0 ? wait : 0;
+}
+
+int PtyHost::MsUntilDue() const
+{
+    const double wait = DueInMs();
+    return wait < 0 ? -1 : static_cast<int>(std::ceil(wait));
 }
 
 int PtyHost::Run(int stopFd)
 {
     while (m_master >= 0) {
         pollfd fds[2] = {{m_master, POLLIN, 0}, {stopFd, POLLIN, 0}};
-        int wait = MsUntilDue();
-        if (!m_pending.empty() && wait == 0) {
-            // Something is due but the host's queue was full; don't spin on it.
+        SendDue();
+        double wait = DueInMs();
+        if (wait == 0) {
+            // Still due after sending: the host's input queue is full. Don't spin on it.
             wait = 1;
         }
-        const int r = poll(fds, stopFd >= 0 ? 2 : 1, wait);
+        timespec ts{};
+        if (wait > 0) {
+            const auto ns = static_cast<long long>(wait * 1e6);
+            ts.tv_sec = static_cast<time_t>(ns / 1000000000LL);
+            ts.tv_nsec = static_cast<long>(ns % 1000000000LL);
+        }
+        const int r = ppoll(fds, stopFd >= 0 ? 2 : 1, wait < 0 ? nullptr : &ts, nullptr);
         if (r < 0) {
             if (errno == EINTR) {
                 continue;

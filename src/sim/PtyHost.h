@@ -5,7 +5,6 @@
 #include <functional>
 #include <string>
 
-#include "link/platform/Clock.h"
 #include "sim/SimSession.h"
 
 // A simulated camera on a pseudo-terminal: the host program opens DevicePath() as it would a
@@ -13,7 +12,7 @@
 // call Service().
 class PtyHost {
 public:
-    PtyHost(CameraHandler& handler, const SimOptions& options, Clock& clock);
+    PtyHost(CameraHandler& handler, const SimOptions& options);
     ~PtyHost();
     PtyHost(const PtyHost&) = delete;
     PtyHost& operator=(const PtyHost&) = delete;
@@ -28,8 +27,8 @@ public:
     // line has been closed (the hang-up fault).
     bool Service();
 
-    // Milliseconds until the next answer is due; -1 when none is pending.
-    int MsUntilDue();
+    // Milliseconds until the next answer is due (rounded up); -1 when none is pending.
+    int MsUntilDue() const;
 
     // Runs until stopFd becomes readable or the line is closed. Returns 0, or 1 on an error.
     int Run(int stopFd);
@@ -46,13 +45,17 @@ private:
     void CloseLine();
 
     SimSession m_session;
-    Clock& m_clock;
-    uint64_t m_start = 0;
+    // Monotonic time in milliseconds with fractions: line pacing works in byte times of
+    // about a millisecond.
+    static double NowMs();
+    double DueInMs() const;
+
+    double m_start = 0;
     int m_master = -1;
     int m_slave = -1;  // held open so the master never sees a hang-up between host sessions
     std::string m_path;
     struct Pending {
-        uint64_t atMs;
+        double atMs;
         std::vector<uint8_t> bytes;
     };
     std::deque<Pending> m_pending;

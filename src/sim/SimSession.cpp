@@ -1,7 +1,6 @@
 #include "sim/SimSession.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 
 #include "link/CommPort.h"
@@ -14,14 +13,12 @@ SimSession::SimSession(CameraHandler& handler, const SimOptions& options)
     m_byteMs = options.baud > 0 ? 10000.0 / options.baud : 0.0;
 }
 
-std::vector<SimSession::Out> SimSession::Receive(const uint8_t* data, size_t count,
-                                                 uint64_t nowMs)
+std::vector<SimSession::Out> SimSession::Receive(const uint8_t* data, size_t count, double now)
 {
     std::vector<Out> outs;
     if (HangUpDue()) {
         return outs;
     }
-    const double now = static_cast<double>(nowMs);
     for (size_t i = 0; i < count; ++i) {
         // On a paced line the bytes came one after the other, each taking a byte time.
         double arrived = now;
@@ -36,12 +33,7 @@ std::vector<SimSession::Out> SimSession::Receive(const uint8_t* data, size_t cou
         const double start = std::max(arrived + m_options.delayMs, m_outFreeAt);
         const double done = start + m_byteMs * static_cast<double>(answer.size());
         m_outFreeAt = done;
-        const uint64_t at = static_cast<uint64_t>(std::ceil(done));
-        if (!outs.empty() && outs.back().atMs == at) {
-            outs.back().bytes.insert(outs.back().bytes.end(), answer.begin(), answer.end());
-        } else {
-            outs.push_back({at, std::move(answer)});
-        }
+        outs.push_back({done, std::move(answer)});
         if (HangUpDue()) {
             break;
         }

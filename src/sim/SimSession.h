@@ -13,14 +13,15 @@
 class SimSession {
 public:
     struct Out {
-        uint64_t atMs;  // when the bytes have arrived at the host's end
+        double atMs;  // when the bytes have arrived at the host's end (same time base as now)
         std::vector<uint8_t> bytes;
     };
 
     SimSession(CameraHandler& handler, const SimOptions& options);
 
     // The host's bytes that reached the camera's end at nowMs. Returns the answers, in order.
-    std::vector<Out> Receive(const uint8_t* data, size_t count, uint64_t nowMs);
+    // Times are in milliseconds with fractions, since a byte at 9600 baud takes 1.04 ms.
+    std::vector<Out> Receive(const uint8_t* data, size_t count, double nowMs);
 
     // True once the line should be closed (the hang-up fault).
     bool HangUpDue() const;
