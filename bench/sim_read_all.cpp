@@ -66,8 +66,8 @@ Figures ReadAll(const std::string& sim, int baud)
             continue;
         }
         int value = 0;
-        if (port.ReadRegister(ReadTarget(i), COMMAND_FIXED, row.readCode, row.address,
-                              row.minimum, row.maximum, value) != 0) {
+        if (port.ReadRegister(ReadTarget(i), COMMAND_FIXED, row.readCode, row.address, row.minimum,
+                              row.maximum, value) != 0) {
             std::fprintf(stderr, "read of row %d failed: %s\n", i, port.GetErrorText().c_str());
             f.ok = false;
             break;
@@ -99,12 +99,13 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("read-all over a pseudo-terminal, %d reads each\n", fast.reads);
-    std::printf("  unpaced:    wall %8.2f ms   cpu %6.2f ms (%5.2f %% of wall)   target <= 25 ms: %s\n",
-                fast.wall * 1e3, fast.cpu * 1e3, 100 * fast.cpu / fast.wall,
-                Verdict(fast.wall <= 0.025));
-    std::printf("  9600 baud:  wall %8.2f ms   line limit %.2f ms   ratio %.4f   target <= 1.05: %s\n",
-                paced.wall * 1e3, lineLimit * 1e3, paced.wall / lineLimit,
-                Verdict(paced.wall / lineLimit <= 1.05));
+    std::printf(
+        "  unpaced:    wall %8.2f ms   cpu %6.2f ms (%5.2f %% of wall)   target <= 25 ms: %s\n",
+        fast.wall * 1e3, fast.cpu * 1e3, 100 * fast.cpu / fast.wall, Verdict(fast.wall <= 0.025));
+    std::printf(
+        "  9600 baud:  wall %8.2f ms   line limit %.2f ms   ratio %.4f   target <= 1.05: %s\n",
+        paced.wall * 1e3, lineLimit * 1e3, paced.wall / lineLimit,
+        Verdict(paced.wall / lineLimit <= 1.05));
     std::printf("              cpu %6.2f ms (%5.2f %% of wall)   target <= 2 %%: %s\n",
                 paced.cpu * 1e3, 100 * paced.cpu / paced.wall,
                 Verdict(paced.cpu / paced.wall <= 0.02));

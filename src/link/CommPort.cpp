@@ -57,9 +57,9 @@ int CCommPort::CommFlagsToError(uint32_t flags)
     };
     // The first flag set in this order decides.
     static constexpr FlagCode kOrder[] = {
-        {CE_MODE, 12},    {CE_BREAK, 9},     {CE_FRAME, 10}, {CE_IOE, 11},
-        {CE_OVERRUN, 13}, {CE_RXOVER, 14},   {CE_RXPARITY, 15}, {CE_TXFULL, 16},
-        {CE_DNS, 17},     {CE_PTO, 18},      {CE_OOP, 19},
+        {CE_MODE, 12},    {CE_BREAK, 9},   {CE_FRAME, 10},    {CE_IOE, 11},
+        {CE_OVERRUN, 13}, {CE_RXOVER, 14}, {CE_RXPARITY, 15}, {CE_TXFULL, 16},
+        {CE_DNS, 17},     {CE_PTO, 18},    {CE_OOP, 19},
     };
     for (const FlagCode& fc : kOrder) {
         if (flags & fc.flag) {
@@ -193,8 +193,7 @@ int CCommPort::ReadBytes(void* buffer, int count, int timeoutMs)
     }
     if (g_cl.serialRef != nullptr) {
         uint32_t n = static_cast<uint32_t>(count);
-        g_cl.read(g_cl.serialRef, static_cast<char*>(buffer), &n,
-                  static_cast<uint32_t>(timeoutMs));
+        g_cl.read(g_cl.serialRef, static_cast<char*>(buffer), &n, static_cast<uint32_t>(timeoutMs));
         if (n < static_cast<uint32_t>(count)) {
             Trace(false, buffer, static_cast<int>(n));
             return SetError(5);
@@ -275,7 +274,8 @@ int CCommPort::ParseHex(const char* chars, int count)
         }
         // Unsigned arithmetic: callers check for hex digits first, but a long or odd input
         // must not overflow.
-        result = static_cast<int>(static_cast<unsigned>(result) * 16u + static_cast<unsigned>(digit));
+        result =
+            static_cast<int>(static_cast<unsigned>(result) * 16u + static_cast<unsigned>(digit));
     }
     return result;
 }
@@ -449,8 +449,8 @@ int CCommPort::ReadRegister(int target, int fixed, int command, int address, int
             return SetError(24);
         }
     }
-    const int raw = ParseHex(buffer, 2) + 256 * ParseHex(buffer + 2, 2) +
-                    65536 * ParseHex(buffer + 4, 2);
+    const int raw =
+        ParseHex(buffer, 2) + 256 * ParseHex(buffer + 2, 2) + 65536 * ParseHex(buffer + 4, 2);
     value = ArrangeValue(command, min, max, raw);
     return 0;
 }

@@ -70,10 +70,8 @@ public:
     int WaitAck(int timeoutMs);
     // reply must hold at least 7 bytes: the six data characters and a terminating zero.
     int QueryCommand(std::string_view message, char* reply);
-    int WriteRegister(int target, int fixed, int command, int address, int min, int max,
-                      int value);
-    int ReadRegister(int target, int fixed, int command, int address, int min, int max,
-                     int& value);
+    int WriteRegister(int target, int fixed, int command, int address, int min, int max, int value);
+    int ReadRegister(int target, int fixed, int command, int address, int min, int max, int& value);
     int CheckReplyFrame(const uint8_t* frame, int length);
 
     static std::string BuildCommand(int target, int fixed, int command, int address, int min,

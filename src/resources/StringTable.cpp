@@ -105,14 +105,17 @@ constexpr StringEntry kStrings[] = {
 };
 
 static_assert(std::is_sorted(std::begin(kStrings), std::end(kStrings),
-                             [](const StringEntry& a, const StringEntry& b) { return a.id < b.id; }));
+                             [](const StringEntry& a, const StringEntry& b) {
+                                 return a.id < b.id;
+                             }));
 
 }  // namespace
 
 std::string_view LoadString(unsigned id)
 {
-    const auto* it = std::lower_bound(std::begin(kStrings), std::end(kStrings), id,
-                                      [](const StringEntry& e, unsigned key) { return e.id < key; });
+    const auto* it =
+        std::lower_bound(std::begin(kStrings), std::end(kStrings), id,
+                         [](const StringEntry& e, unsigned key) { return e.id < key; });
     if (it == std::end(kStrings) || it->id != id) {
         return {};
     }

@@ -106,8 +106,8 @@ CLSIM_EXPORT int32_t clSerialWrite(void* serialRef, char* buffer, uint32_t* numB
         return kPortGone;
     }
     const double now = Now();
-    for (const SimSession::Out& out : port->session.Receive(
-             reinterpret_cast<const uint8_t*>(buffer), *numBytes, now)) {
+    for (const SimSession::Out& out :
+         port->session.Receive(reinterpret_cast<const uint8_t*>(buffer), *numBytes, now)) {
         for (uint8_t b : out.bytes) {
             port->toHost.push_back({out.atMs, b});
         }

@@ -100,8 +100,7 @@ bool PtyHost::Service()
         }
         if (n > 0) {
             Trace("host>", buf, static_cast<size_t>(n));
-            for (SimSession::Out& out :
-                 m_session.Receive(buf, static_cast<size_t>(n), NowMs())) {
+            for (SimSession::Out& out : m_session.Receive(buf, static_cast<size_t>(n), NowMs())) {
                 m_pending.push_back({out.atMs, std::move(out.bytes)});
             }
             continue;
@@ -114,7 +113,6 @@ bool PtyHost::Service()
     SendDue();
     return true;
 }
-
 
 void PtyHost::SendDue()
 {

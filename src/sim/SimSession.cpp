@@ -52,7 +52,7 @@ std::string DescribeLineBytes(const uint8_t* data, size_t count)
     bool inText = false;  // the last word is a run of printable characters
     for (size_t i = 0; i < count; ++i) {
         const uint8_t b = data[i];
-        const char* name = b == ENQ ? "ENQ"
+        const char* name = b == ENQ   ? "ENQ"
                            : b == ACK ? "ACK"
                            : b == NAK ? "NAK"
                            : b == STX ? "STX"

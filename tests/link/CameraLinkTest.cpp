@@ -31,12 +31,14 @@ struct TestCl {
     uint32_t (*lastWriteTimeout)() = nullptr;
 
     template <typename Fn>
-    static void Bind(const SharedLibrary& lib, Fn& fn, const char* name) {
+    static void Bind(const SharedLibrary& lib, Fn& fn, const char* name)
+    {
         fn = lib.Function<Fn>(name);
         ASSERT_NE(fn, nullptr) << name;
     }
 
-    void BindAll(const SharedLibrary& lib) {
+    void BindAll(const SharedLibrary& lib)
+    {
         Bind(lib, reset, "testcl_reset");
         Bind(lib, setInit, "testcl_set_init");
         Bind(lib, setIoResult, "testcl_set_io_result");
@@ -52,7 +54,8 @@ struct TestCl {
         Bind(lib, lastWriteTimeout, "testcl_last_write_timeout");
     }
 
-    std::string HostBytes() const {
+    std::string HostBytes() const
+    {
         std::string bytes(hostBytes(nullptr, 0), '\0');
         hostBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
         return bytes;
@@ -62,7 +65,8 @@ struct TestCl {
 // Names the instances of a table of cases after their `name` field.
 struct CaseName {
     template <typename Case>
-    std::string operator()(const ::testing::TestParamInfo<Case>& param) const {
+    std::string operator()(const ::testing::TestParamInfo<Case>& param) const
+    {
         return param.param.name;
     }
 };
@@ -71,15 +75,17 @@ struct CaseName {
 const std::string kWriteBytes = std::string("\x05\x02") + "01FF011103D000" + "\x03" + "13";
 
 class CameraLinkTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
+protected:
+    void SetUp() override
+    {
         ASSERT_TRUE(lib.Open(TESTCL_PATH)) << lib.LastError();
         cl.BindAll(lib);
         ASSERT_FALSE(HasFatalFailure());
         cl.reset();
     }
 
-    void TearDown() override {
+    void TearDown() override
+    {
         port.ClosePort();
         EXPECT_FALSE(CCommPort::IsCameraLinkOpen());
         if (cl.foreignRefs != nullptr) {
@@ -96,14 +102,16 @@ class CameraLinkTest : public ::testing::Test {
     CCommPort port;
 };
 
-TEST_F(CameraLinkTest, RefusesFileThatCannotBeLoaded) {
+TEST_F(CameraLinkTest, RefusesFileThatCannotBeLoaded)
+{
     EXPECT_EQ(port.LoadCameraLinkLibrary("/nonexistent/libclnothing.so"), -4);
     EXPECT_EQ(port.GetError(), 4);
     EXPECT_FALSE(CCommPort::IsCameraLinkOpen());
     EXPECT_TRUE(ui.boxes.empty());
 }
 
-TEST_F(CameraLinkTest, RefusesLibraryLackingAnEntryPointWithoutCallingIt) {
+TEST_F(CameraLinkTest, RefusesLibraryLackingAnEntryPointWithoutCallingIt)
+{
     // Our own handle keeps the refused library (and its counter) loaded after the port
     // lets go of it.
     SharedLibrary noClose;
@@ -131,7 +139,8 @@ struct InitCase {
 
 class CameraLinkInitTest : public CameraLinkTest, public ::testing::WithParamInterface<InitCase> {};
 
-TEST_P(CameraLinkInitTest, ReportsResultAndKeepsWhateverReferenceTheLibraryLeft) {
+TEST_P(CameraLinkInitTest, ReportsResultAndKeepsWhateverReferenceTheLibraryLeft)
+{
     const InitCase& c = GetParam();
     cl.setInit(c.result, c.writesRef);
 
@@ -174,7 +183,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- I/O over the board's serial channel -----------------------------------------------
 
-TEST_F(CameraLinkTest, RegisterRoundTrip) {
+TEST_F(CameraLinkTest, RegisterRoundTrip)
+{
     ASSERT_EQ(port.LoadCameraLinkLibrary(TESTCL_PATH), 0);
 
     EXPECT_EQ(WriteTestRegister(), 0);
@@ -198,7 +208,8 @@ struct ReadCase {
 class CameraLinkReadTest : public CameraLinkTest, public ::testing::WithParamInterface<ReadCase> {};
 
 // Only the count the library delivered decides; its return code does not.
-TEST_P(CameraLinkReadTest, CountDeliveredDecides) {
+TEST_P(CameraLinkReadTest, CountDeliveredDecides)
+{
     const ReadCase& c = GetParam();
     ASSERT_EQ(port.LoadCameraLinkLibrary(TESTCL_PATH), 0);
     cl.pushOutput(c.queued.data(), static_cast<uint32_t>(c.queued.size()));
@@ -222,7 +233,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadCase{"NothingQueued", "", 1, false, 0, -5, 5}),
     CaseName());
 
-TEST_F(CameraLinkTest, TimeLimitIsForTheWholeCall) {
+TEST_F(CameraLinkTest, TimeLimitIsForTheWholeCall)
+{
     ASSERT_EQ(port.LoadCameraLinkLibrary(TESTCL_PATH), 0);
     const char bytes[3] = {'x', 'y', 'z'};
     EXPECT_EQ(port.WriteBytes(bytes, 3, 250), 3);
@@ -234,7 +246,8 @@ TEST_F(CameraLinkTest, TimeLimitIsForTheWholeCall) {
     EXPECT_EQ(cl.lastReadTimeout(), 300u);
 }
 
-TEST_F(CameraLinkTest, SilentCameraTimesOut) {
+TEST_F(CameraLinkTest, SilentCameraTimesOut)
+{
     ASSERT_EQ(port.LoadCameraLinkLibrary(TESTCL_PATH), 0);
     cl.setSilent(1);
 
@@ -250,7 +263,8 @@ TEST_F(CameraLinkTest, SilentCameraTimesOut) {
     EXPECT_EQ(cl.HostBytes(), std::string(1 + CCommPort::HANDSHAKE_ATTEMPTS, '\x05'));
 }
 
-TEST_F(CameraLinkTest, PurgeFailsButTheExchangeStillWorks) {
+TEST_F(CameraLinkTest, PurgeFailsButTheExchangeStillWorks)
+{
     ASSERT_EQ(port.LoadCameraLinkLibrary(TESTCL_PATH), 0);
 
     EXPECT_EQ(port.PurgePort(PURGE_TXCLEAR | PURGE_RXCLEAR), -3);
@@ -264,7 +278,8 @@ TEST_F(CameraLinkTest, PurgeFailsButTheExchangeStillWorks) {
 
 // ---- Closing ---------------------------------------------------------------------------
 
-TEST_F(CameraLinkTest, ClosePortClosesTheBoardOnce) {
+TEST_F(CameraLinkTest, ClosePortClosesTheBoardOnce)
+{
     ASSERT_EQ(port.LoadCameraLinkLibrary(TESTCL_PATH), 0);
 
     EXPECT_EQ(port.ClosePort(), 0);
@@ -274,7 +289,8 @@ TEST_F(CameraLinkTest, ClosePortClosesTheBoardOnce) {
     EXPECT_EQ(cl.closeCalls(), 1);
 }
 
-TEST_F(CameraLinkTest, OpeningComPortClosesTheBoardAndTakesOverTheLink) {
+TEST_F(CameraLinkTest, OpeningComPortClosesTheBoardAndTakesOverTheLink)
+{
     FakeLine& line = platform.AddPort(1);
     port.SetPlatform(&platform);
     ASSERT_EQ(port.LoadCameraLinkLibrary(TESTCL_PATH), 0);

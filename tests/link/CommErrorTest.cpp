@@ -28,8 +28,7 @@ TEST(CommError, OperatorTextWrapsTheCodeText)
     CCommError e;
     EXPECT_EQ(e.GetErrorText(), "ERROR - OK, No error present!");
     EXPECT_EQ(e.SetError(5), -5);
-    EXPECT_EQ(e.GetErrorText(),
-              "ERROR - Communication time out detected.\nCheck the connection.");
+    EXPECT_EQ(e.GetErrorText(), "ERROR - Communication time out detected.\nCheck the connection.");
 }
 
 TEST(CommError, CodeOneKeepsTheRecordedCause)

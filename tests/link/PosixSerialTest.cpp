@@ -24,12 +24,14 @@ namespace {
 
 using namespace std::chrono_literals;
 
-double WallMs(std::chrono::steady_clock::time_point since) {
+double WallMs(std::chrono::steady_clock::time_point since)
+{
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since)
         .count();
 }
 
-double ProcessCpuMs() {
+double ProcessCpuMs()
+{
     timespec ts{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     return static_cast<double>(ts.tv_sec) * 1000.0 + static_cast<double>(ts.tv_nsec) / 1e6;
@@ -38,18 +40,21 @@ double ProcessCpuMs() {
 // ---- COM port numbers to device paths ---------------------------------------
 
 class PosixComPortMapping : public testing::Test {
-  protected:
-    void SetUp() override {
+protected:
+    void SetUp() override
+    {
         unsetenv("VELANCAM_COM3");
         unsetenv("VELANCAM_COM4");
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         unsetenv("VELANCAM_COM3");
         SetComPortProfileLookup(nullptr);
     }
 };
 
-TEST_F(PosixComPortMapping, EnvironmentBeatsProfileWhichBeatsTheDefault) {
+TEST_F(PosixComPortMapping, EnvironmentBeatsProfileWhichBeatsTheDefault)
+{
     EXPECT_EQ(ComPortDevicePath(3), "/dev/ttyS2");
     EXPECT_EQ(ComPortDevicePath(0), "/dev/ttyS-1");
 
@@ -76,7 +81,8 @@ struct LineCase {
 
 class LineSettings : public testing::TestWithParam<LineCase> {};
 
-TEST_P(LineSettings, MapToRawTermios) {
+TEST_P(LineSettings, MapToRawTermios)
+{
     const LineCase& c = GetParam();
     // Start from a cooked terminal with flow control left on by some other program.
     termios tio{};
@@ -132,8 +138,9 @@ constexpr const char* kPortVariable = "VELANCAM_COM7";
 // A pseudo-terminal behind COM port kPort. The master side can play the camera on a thread
 // of its own, recording every byte the host sent.
 class PosixPty : public testing::Test {
-  protected:
-    void SetUp() override {
+protected:
+    void SetUp() override
+    {
         // The slave stays open here for the whole test, so the camera side never sees a
         // hang-up between the host closing and reopening the port.
         ASSERT_EQ(openpty(&m_master, &m_slave, nullptr, nullptr, nullptr), 0);
@@ -143,7 +150,8 @@ class PosixPty : public testing::Test {
         setenv(kPortVariable, name, 1);
     }
 
-    void TearDown() override {
+    void TearDown() override
+    {
         StopCamera();
         unsetenv(kPortVariable);
         for (int fd : {m_master, m_slave}) {
@@ -153,12 +161,14 @@ class PosixPty : public testing::Test {
         }
     }
 
-    void StartCamera() {
+    void StartCamera()
+    {
         ASSERT_EQ(pipe2(m_stop, O_CLOEXEC), 0);
         m_camera = std::thread([this] { RunCamera(); });
     }
 
-    void StopCamera() {
+    void StopCamera()
+    {
         if (!m_camera.joinable()) {
             return;
         }
@@ -169,7 +179,8 @@ class PosixPty : public testing::Test {
         close(m_stop[1]);
     }
 
-    std::vector<uint8_t> Seen() {
+    std::vector<uint8_t> Seen()
+    {
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_seen;
     }
@@ -178,8 +189,9 @@ class PosixPty : public testing::Test {
     int m_slave = -1;
     std::string m_slavePath;
 
-  private:
-    void RunCamera() {
+private:
+    void RunCamera()
+    {
         RegisterFile registers;
         CameraResponder responder(registers);
         for (;;) {
@@ -226,7 +238,8 @@ class PosixPty : public testing::Test {
     std::vector<uint8_t> m_seen;
 };
 
-TEST_F(PosixPty, RegisterWriteAndReadBackEndToEnd) {
+TEST_F(PosixPty, RegisterWriteAndReadBackEndToEnd)
+{
     StartCamera();
     CCommPort port;
     ASSERT_EQ(port.OpenSerial8N1(kPort, 19200), 0);
@@ -251,7 +264,8 @@ TEST_F(PosixPty, RegisterWriteAndReadBackEndToEnd) {
     EXPECT_EQ(value, 976);
 }
 
-TEST_F(PosixPty, PathsThatAreNotTerminalsAreRefused) {
+TEST_F(PosixPty, PathsThatAreNotTerminalsAreRefused)
+{
     for (const char* path : {"/dev/null", "/nonexistent/velancam-tty"}) {
         SCOPED_TRACE(path);
         setenv(kPortVariable, path, 1);
@@ -261,7 +275,8 @@ TEST_F(PosixPty, PathsThatAreNotTerminalsAreRefused) {
     }
 }
 
-TEST_F(PosixPty, PortIsHeldExclusivelyUntilClosed) {
+TEST_F(PosixPty, PortIsHeldExclusivelyUntilClosed)
+{
     CCommPort first;
     CCommPort second;
     ASSERT_EQ(first.OpenSerial8N1(kPort, 9600), 0);
@@ -272,14 +287,16 @@ TEST_F(PosixPty, PortIsHeldExclusivelyUntilClosed) {
     EXPECT_EQ(second.OpenSerial8N1(kPort, 9600), 0);
 }
 
-TEST_F(PosixPty, RefusedSpeedLeavesThePortOpen) {
+TEST_F(PosixPty, RefusedSpeedLeavesThePortOpen)
+{
     CCommPort port;
     // A pseudo-terminal keeps no line error counters, so the refusal is a plain 5.
     EXPECT_EQ(port.OpenSerial8N1(kPort, 12345), -5);
     EXPECT_TRUE(port.IsComOpen());
 }
 
-TEST_F(PosixPty, SilentLineTimesOutWithoutSpinning) {
+TEST_F(PosixPty, SilentLineTimesOutWithoutSpinning)
+{
     CCommPort port;
     ASSERT_EQ(port.OpenSerial8N1(kPort, 9600), 0);
 
@@ -295,7 +312,8 @@ TEST_F(PosixPty, SilentLineTimesOutWithoutSpinning) {
     EXPECT_LT(cpu, wall / 4);  // a polling loop would burn about as much CPU as wall time
 }
 
-TEST_F(PosixPty, HangUpFailsReadsAndWritesAtOnce) {
+TEST_F(PosixPty, HangUpFailsReadsAndWritesAtOnce)
+{
     CCommPort port;
     ASSERT_EQ(port.OpenSerial8N1(kPort, 9600), 0);
 
@@ -321,7 +339,8 @@ TEST_F(PosixPty, HangUpFailsReadsAndWritesAtOnce) {
     EXPECT_LT(WallMs(again), 2000.0);
 }
 
-TEST_F(PosixPty, PurgeClearsOnlyTheNamedQueue) {
+TEST_F(PosixPty, PurgeClearsOnlyTheNamedQueue)
+{
     auto device = PosixSerialDevice::Open(m_slavePath);
     ASSERT_NE(device, nullptr);
     ASSERT_TRUE(device->Configure(SerialSettings{}));
@@ -339,7 +358,8 @@ TEST_F(PosixPty, PurgeClearsOnlyTheNamedQueue) {
     EXPECT_EQ(device->TakeLineErrors(), 0u);
 }
 
-TEST_F(PosixPty, FullOutputQueueGivesAShortWriteAfterWaiting) {
+TEST_F(PosixPty, FullOutputQueueGivesAShortWriteAfterWaiting)
+{
     auto device = PosixSerialDevice::Open(m_slavePath);
     ASSERT_NE(device, nullptr);
     ASSERT_TRUE(device->Configure(SerialSettings{}));

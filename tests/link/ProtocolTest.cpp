@@ -47,7 +47,10 @@ protected:
 
     uint64_t Now() { return platform.Virtual().NowMs(); }
 
-    int ReadShutter(int& value) { return port.ReadRegister(0x01, 0xFF, 0x81, 0x11, 0, 1536, value); }
+    int ReadShutter(int& value)
+    {
+        return port.ReadRegister(0x01, 0xFF, 0x81, 0x11, 0, 1536, value);
+    }
 
     FakeSerialPlatform platform;
     FakeLine& line;
@@ -59,8 +62,9 @@ protected:
 TEST_F(Protocol, RegisterWriteIsByteExactOnTheLine)
 {
     EXPECT_EQ(port.WriteRegister(0x01, 0xFF, 0x01, 0x11, 0, 1536, 976), 0);
-    const std::vector<uint8_t> expected = {0x05, 0x02, 0x30, 0x31, 0x46, 0x46, 0x30, 0x31, 0x31, 0x31,
-                                           0x30, 0x33, 0x44, 0x30, 0x30, 0x30, 0x03, 0x31, 0x33};
+    const std::vector<uint8_t> expected = {0x05, 0x02, 0x30, 0x31, 0x46, 0x46, 0x30,
+                                           0x31, 0x31, 0x31, 0x30, 0x33, 0x44, 0x30,
+                                           0x30, 0x30, 0x03, 0x31, 0x33};
     EXPECT_EQ(line.HostBytes(), expected);
     EXPECT_EQ(registers.GetRaw(0x01, 0x01, 0x11), "03D000");
 }
@@ -139,7 +143,8 @@ TEST_P(ProtocolFaults, RetriesAndTimeLimits)
     camera.Faults() = c.faults;
     registers.SetRaw(0x01, 0x01, 0x11, "03D000");
     int value = -1;
-    const int r = c.query ? ReadShutter(value) : port.WriteRegister(0x01, 0xFF, 0x01, 0x11, 0, 1536, 976);
+    const int r =
+        c.query ? ReadShutter(value) : port.WriteRegister(0x01, 0xFF, 0x01, 0x11, 0, 1536, 976);
     EXPECT_EQ(r, c.result);
     if (c.result < 0) {
         EXPECT_EQ(port.GetError(), -c.result);
@@ -233,9 +238,10 @@ protected:
 TEST_F(Scripted, LowercaseReplyChecksumIsAccepted)
 {
     onFrame = [](FakeLine& l) {
-        l.Send("\x02"
-               "03D000\x03"
-               "c3");
+        l.Send(
+            "\x02"
+            "03D000\x03"
+            "c3");
     };
     char reply[7];
     EXPECT_EQ(port.QueryCommand("01FF8111000000", reply), 6);
@@ -298,9 +304,9 @@ TEST(ProtocolText, BuildCommand)
              Case{0x01, 0x01, 0x20, 0, 0x10000, 0x012345, "01FF0120012345"},
              Case{0x101, 0x01, 0x1FF, 0, 255, 0, "01FF01FF000000"},
          }) {
-        EXPECT_EQ(CCommPort::BuildCommand(c.target, 0xFF, c.command, c.address, c.min, c.max,
-                                          c.value),
-                  c.text);
+        EXPECT_EQ(
+            CCommPort::BuildCommand(c.target, 0xFF, c.command, c.address, c.min, c.max, c.value),
+            c.text);
     }
 }
 

@@ -49,9 +49,8 @@ TEST(ParamTable, NamesAsTheOperatorSeesThem)
         int index;
         const char* name;
     };
-    for (const Case& c : {Case{0, "TRIGGER MODE"}, Case{3, "SHUTTER SPEED"},
-                          Case{5, "GAIN LEVEL"}, Case{47, "GAIN LEVEL"},
-                          Case{12, "Adjust GAIN"}, Case{13, "ADJUST GAIN"},
+    for (const Case& c : {Case{0, "TRIGGER MODE"}, Case{3, "SHUTTER SPEED"}, Case{5, "GAIN LEVEL"},
+                          Case{47, "GAIN LEVEL"}, Case{12, "Adjust GAIN"}, Case{13, "ADJUST GAIN"},
                           Case{22, "WHITE BALNCE MODE"}, Case{50, "WHITE SPOT DETECT THRETHOLD"},
                           Case{60, "CAMERA INFORMATIION"}, Case{82, "CAMERA INFORMATIION"},
                           Case{83, "(Reserved)"}}) {

@@ -38,9 +38,10 @@ TEST(CameraResponder, AnswersInPiecesLikeALine)
     const std::vector<uint8_t> out = Feed(cam, Frame("01FF8111000000"));
     ASSERT_EQ(out.size(), 11u);
     EXPECT_EQ(out[0], ACK);
-    EXPECT_EQ(std::string(out.begin() + 1, out.end()), "\x02"
-                                                       "03D000\x03"
-                                                       "C3");
+    EXPECT_EQ(std::string(out.begin() + 1, out.end()),
+              "\x02"
+              "03D000\x03"
+              "C3");
 }
 
 TEST(CameraResponder, RejectsBadChecksumAndRetransmitsAfterNak)

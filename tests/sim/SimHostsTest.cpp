@@ -94,7 +94,9 @@ TEST_F(SimPty, RawWritesNeedTheReleaseMessage)
 {
     Start();
     // DSP area, register 0x40, FPGA: a raw register the program's service tools write.
-    auto write = [&](int v) { return port.SendCommand(CCommPort::BuildCommand(0, 0xFF, 0x02, 0x40, 0, 0, v)); };
+    auto write = [&](int v) {
+        return port.SendCommand(CCommPort::BuildCommand(0, 0xFF, 0x02, 0x40, 0, 0, v));
+    };
     auto read = [&](int& v) { return port.ReadRegister(0, 0xFF, 0x82, 0x40, 0, 0, v); };
     int before = -1;
     ASSERT_EQ(read(before), 0);
@@ -151,9 +153,10 @@ TEST_F(SimPty, FaultsFromTheCommandLine)
         std::vector<std::string> args;
         int result;
     };
-    for (const Case& c : {Case{{"--fault", "nak-frames=4"}, -20}, Case{{"--fault", "wrong-ack"}, -20},
-                          Case{{"--fault", "bad-reply=2", "--fault", "noise"}, 0},
-                          Case{{"--fault", "delay=150", "--baud", "9600"}, 0}}) {
+    for (const Case& c :
+         {Case{{"--fault", "nak-frames=4"}, -20}, Case{{"--fault", "wrong-ack"}, -20},
+          Case{{"--fault", "bad-reply=2", "--fault", "noise"}, 0},
+          Case{{"--fault", "delay=150", "--baud", "9600"}, 0}}) {
         SimProcess s;
         ASSERT_TRUE(s.Start(VELANCAM_SIM_PATH, c.args));
         setenv("VELANCAM_COM8", s.DevicePath().c_str(), 1);

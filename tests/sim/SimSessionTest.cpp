@@ -47,9 +47,10 @@ TEST(SimOptions, RefusedWithAReason)
 
 TEST(SimOptions, TraceNamesControlBytes)
 {
-    const std::string bytes = "\x05\x06\x02"
-                              "01FF0108640000\x03"
-                              "1C\x15\x80";
+    const std::string bytes =
+        "\x05\x06\x02"
+        "01FF0108640000\x03"
+        "1C\x15\x80";
     EXPECT_EQ(DescribeLineBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()),
               "ENQ ACK STX 01FF0108640000 ETX 1C NAK <80>");
 }

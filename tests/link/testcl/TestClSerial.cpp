@@ -43,7 +43,8 @@ std::unique_ptr<Board> g_board = std::make_unique<Board>();
 // The serial reference handed out by clSerialInit; its address is all that matters.
 char g_channel;
 
-bool IsOurs(void* serialRef) {
+bool IsOurs(void* serialRef)
+{
     if (serialRef != &g_channel) {
         ++g_board->foreignRefs;
         return false;
@@ -55,7 +56,8 @@ bool IsOurs(void* serialRef) {
 
 // ---- The serial library's entry points ---------------------------------------
 
-TESTCL_EXPORT int32_t clSerialInit(uint32_t serialIndex, void** serialRef) {
+TESTCL_EXPORT int32_t clSerialInit(uint32_t serialIndex, void** serialRef)
+{
     Board& b = *g_board;
     ++b.initCalls;
     b.lastInitIndex = serialIndex;
@@ -66,7 +68,8 @@ TESTCL_EXPORT int32_t clSerialInit(uint32_t serialIndex, void** serialRef) {
 }
 
 TESTCL_EXPORT int32_t clSerialRead(void* serialRef, char* buffer, uint32_t* numBytes,
-                                   uint32_t timeoutMs) {
+                                   uint32_t timeoutMs)
+{
     Board& b = *g_board;
     b.lastReadTimeout = timeoutMs;
     if (!IsOurs(serialRef)) {
@@ -87,7 +90,8 @@ TESTCL_EXPORT int32_t clSerialRead(void* serialRef, char* buffer, uint32_t* numB
 }
 
 TESTCL_EXPORT int32_t clSerialWrite(void* serialRef, char* buffer, uint32_t* numBytes,
-                                    uint32_t timeoutMs) {
+                                    uint32_t timeoutMs)
+{
     Board& b = *g_board;
     b.lastWriteTimeout = timeoutMs;
     if (!IsOurs(serialRef)) {
@@ -102,7 +106,8 @@ TESTCL_EXPORT int32_t clSerialWrite(void* serialRef, char* buffer, uint32_t* num
 }
 
 #ifndef TESTCL_NO_CLOSE
-TESTCL_EXPORT void clSerialClose(void* serialRef) {
+TESTCL_EXPORT void clSerialClose(void* serialRef)
+{
     ++g_board->closeCalls;
     IsOurs(serialRef);
 }
@@ -119,35 +124,42 @@ static_assert(std::is_same_v<decltype(&clSerialClose), ClSerialCloseFn>);
 // ---- Controls for the tests ------------------------------------------------------
 
 // A fresh camera and board: default answers, nothing queued, all counters at zero.
-TESTCL_EXPORT void testcl_reset() {
+TESTCL_EXPORT void testcl_reset()
+{
     g_board = std::make_unique<Board>();
 }
 
 // What the next clSerialInit returns, and whether it fills in the serial reference.
-TESTCL_EXPORT void testcl_set_init(int32_t result, int writesRef) {
+TESTCL_EXPORT void testcl_set_init(int32_t result, int writesRef)
+{
     g_board->initResult = result;
     g_board->initWritesRef = writesRef != 0;
 }
 
-TESTCL_EXPORT void testcl_set_io_result(int32_t result) {
+TESTCL_EXPORT void testcl_set_io_result(int32_t result)
+{
     g_board->ioResult = result;
 }
 
-TESTCL_EXPORT void testcl_set_partial_reads(int partial) {
+TESTCL_EXPORT void testcl_set_partial_reads(int partial)
+{
     g_board->partialReads = partial != 0;
 }
 
-TESTCL_EXPORT void testcl_set_silent(int silent) {
+TESTCL_EXPORT void testcl_set_silent(int silent)
+{
     g_board->camera.GetFaults().silent = silent != 0;
 }
 
 // Queues bytes for the host as if the camera had sent them.
-TESTCL_EXPORT void testcl_push_output(const char* bytes, uint32_t count) {
+TESTCL_EXPORT void testcl_push_output(const char* bytes, uint32_t count)
+{
     g_board->toHost.insert(g_board->toHost.end(), bytes, bytes + count);
 }
 
 // Copies up to `capacity` of the bytes the host wrote; returns how many it wrote in all.
-TESTCL_EXPORT uint32_t testcl_host_bytes(char* buffer, uint32_t capacity) {
+TESTCL_EXPORT uint32_t testcl_host_bytes(char* buffer, uint32_t capacity)
+{
     const std::vector<char>& bytes = g_board->fromHost;
     const size_t n = bytes.size() < capacity ? bytes.size() : capacity;
     if (n > 0) {
@@ -156,26 +168,32 @@ TESTCL_EXPORT uint32_t testcl_host_bytes(char* buffer, uint32_t capacity) {
     return static_cast<uint32_t>(bytes.size());
 }
 
-TESTCL_EXPORT int testcl_init_calls() {
+TESTCL_EXPORT int testcl_init_calls()
+{
     return g_board->initCalls;
 }
 
-TESTCL_EXPORT uint32_t testcl_last_init_index() {
+TESTCL_EXPORT uint32_t testcl_last_init_index()
+{
     return g_board->lastInitIndex;
 }
 
-TESTCL_EXPORT int testcl_close_calls() {
+TESTCL_EXPORT int testcl_close_calls()
+{
     return g_board->closeCalls;
 }
 
-TESTCL_EXPORT int testcl_foreign_refs() {
+TESTCL_EXPORT int testcl_foreign_refs()
+{
     return g_board->foreignRefs;
 }
 
-TESTCL_EXPORT uint32_t testcl_last_read_timeout() {
+TESTCL_EXPORT uint32_t testcl_last_read_timeout()
+{
     return g_board->lastReadTimeout;
 }
 
-TESTCL_EXPORT uint32_t testcl_last_write_timeout() {
+TESTCL_EXPORT uint32_t testcl_last_write_timeout()
+{
     return g_board->lastWriteTimeout;
 }

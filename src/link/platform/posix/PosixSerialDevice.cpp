@@ -21,7 +21,8 @@
 
 namespace {
 
-std::function<std::string(int)>& ProfileLookup() {
+std::function<std::string(int)>& ProfileLookup()
+{
     static std::function<std::string(int)> lookup;
     return lookup;
 }
@@ -76,7 +77,8 @@ constexpr SpeedCode kSpeeds[] = {
 };
 
 // errno values that mean the device itself is gone (unplugged adapter, closed pseudo-terminal).
-bool IsGoneError(int error) {
+bool IsGoneError(int error)
+{
     return error == EIO || error == ENXIO || error == ENODEV || error == EPIPE;
 }
 
@@ -86,7 +88,8 @@ constexpr short kHangUpEvents = POLLHUP | POLLERR | POLLNVAL;
 
 // ---- Port mapping -----------------------------------------------------------
 
-std::string ComPortDevicePath(int port) {
+std::string ComPortDevicePath(int port)
+{
     const std::string variable = "VELANCAM_COM" + std::to_string(port);
     if (const char* value = std::getenv(variable.c_str()); value != nullptr && *value != '\0') {
         return value;
@@ -101,13 +104,15 @@ std::string ComPortDevicePath(int port) {
     return "/dev/ttyS" + std::to_string(port - 1);
 }
 
-void SetComPortProfileLookup(std::function<std::string(int port)> lookup) {
+void SetComPortProfileLookup(std::function<std::string(int port)> lookup)
+{
     ProfileLookup() = std::move(lookup);
 }
 
 // ---- Line settings ----------------------------------------------------------
 
-bool ApplySerialSettings(const SerialSettings& settings, termios& tio) {
+bool ApplySerialSettings(const SerialSettings& settings, termios& tio)
+{
     const auto speed = std::find_if(std::begin(kSpeeds), std::end(kSpeeds),
                                     [&](const SpeedCode& s) { return s.baud == settings.speed; });
     if (speed == std::end(kSpeeds)) {
@@ -191,7 +196,8 @@ bool ApplySerialSettings(const SerialSettings& settings, termios& tio) {
 
 // ---- PosixSerialDevice ------------------------------------------------------
 
-std::unique_ptr<PosixSerialDevice> PosixSerialDevice::Open(const std::string& path) {
+std::unique_ptr<PosixSerialDevice> PosixSerialDevice::Open(const std::string& path)
+{
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         return nullptr;
@@ -218,14 +224,16 @@ std::unique_ptr<PosixSerialDevice> PosixSerialDevice::Open(const std::string& pa
     return device;
 }
 
-PosixSerialDevice::~PosixSerialDevice() {
+PosixSerialDevice::~PosixSerialDevice()
+{
     if (m_exclusive) {
         ::ioctl(m_fd, TIOCNXCL);
     }
     ::close(m_fd);
 }
 
-bool PosixSerialDevice::Configure(const SerialSettings& settings) {
+bool PosixSerialDevice::Configure(const SerialSettings& settings)
+{
     if (m_lost) {
         m_pendingErrors |= CE_IOE;
         return false;
@@ -237,12 +245,14 @@ bool PosixSerialDevice::Configure(const SerialSettings& settings) {
     return ::tcsetattr(m_fd, TCSANOW, &tio) == 0;
 }
 
-void PosixSerialDevice::MarkLost() {
+void PosixSerialDevice::MarkLost()
+{
     m_lost = true;
     m_pendingErrors |= CE_IOE;
 }
 
-short PosixSerialDevice::PollFor(short events, uint64_t timeoutMs) {
+short PosixSerialDevice::PollFor(short events, uint64_t timeoutMs)
+{
     Clock& clock = SteadyClock::Instance();
     const uint64_t deadline = clock.NowMs() + timeoutMs;
     for (;;) {
@@ -264,12 +274,14 @@ short PosixSerialDevice::PollFor(short events, uint64_t timeoutMs) {
     }
 }
 
-bool PosixSerialDevice::LineHungUp() {
+bool PosixSerialDevice::LineHungUp()
+{
     pollfd pfd{m_fd, POLLIN, 0};
     return ::poll(&pfd, 1, 0) > 0 && (pfd.revents & kHangUpEvents) != 0;
 }
 
-int PosixSerialDevice::Write(const uint8_t* data, int count, uint64_t timeoutMs) {
+int PosixSerialDevice::Write(const uint8_t* data, int count, uint64_t timeoutMs)
+{
     if (m_lost) {
         m_pendingErrors |= CE_IOE;
         return -1;
@@ -311,7 +323,8 @@ int PosixSerialDevice::Write(const uint8_t* data, int count, uint64_t timeoutMs)
     return written;
 }
 
-int PosixSerialDevice::ReadAvailable(uint8_t* data, int count) {
+int PosixSerialDevice::ReadAvailable(uint8_t* data, int count)
+{
     if (m_lost) {
         m_pendingErrors |= CE_IOE;
         return -1;
@@ -344,7 +357,8 @@ int PosixSerialDevice::ReadAvailable(uint8_t* data, int count) {
     }
 }
 
-void PosixSerialDevice::WaitReadable(uint64_t timeoutMs) {
+void PosixSerialDevice::WaitReadable(uint64_t timeoutMs)
+{
     if (m_lost) {
         return;
     }
@@ -356,7 +370,8 @@ void PosixSerialDevice::WaitReadable(uint64_t timeoutMs) {
     }
 }
 
-bool PosixSerialDevice::Purge(uint32_t flags) {
+bool PosixSerialDevice::Purge(uint32_t flags)
+{
     if (m_lost) {
         return false;
     }
@@ -369,7 +384,8 @@ bool PosixSerialDevice::Purge(uint32_t flags) {
     return ::tcflush(m_fd, queue) == 0;
 }
 
-bool PosixSerialDevice::ReadCounters(LineCounters& counters) const {
+bool PosixSerialDevice::ReadCounters(LineCounters& counters) const
+{
 #ifdef __linux__
     serial_icounter_struct icount{};
     if (::ioctl(m_fd, TIOCGICOUNT, &icount) != 0) {
@@ -387,7 +403,8 @@ bool PosixSerialDevice::ReadCounters(LineCounters& counters) const {
 #endif
 }
 
-uint32_t PosixSerialDevice::CounterErrors() {
+uint32_t PosixSerialDevice::CounterErrors()
+{
     LineCounters now;
     if (!m_haveCounters || !ReadCounters(now)) {
         return 0;
@@ -412,7 +429,8 @@ uint32_t PosixSerialDevice::CounterErrors() {
     return flags;
 }
 
-uint32_t PosixSerialDevice::TakeLineErrors() {
+uint32_t PosixSerialDevice::TakeLineErrors()
+{
     uint32_t flags = std::exchange(m_pendingErrors, 0u);
     if (!m_lost) {
         flags |= CounterErrors();
@@ -422,15 +440,18 @@ uint32_t PosixSerialDevice::TakeLineErrors() {
 
 // ---- PosixSerialPlatform ----------------------------------------------------
 
-std::unique_ptr<SerialDevice> PosixSerialPlatform::OpenPort(int port) {
+std::unique_ptr<SerialDevice> PosixSerialPlatform::OpenPort(int port)
+{
     return PosixSerialDevice::Open(ComPortDevicePath(port));
 }
 
-Clock& PosixSerialPlatform::GetClock() {
+Clock& PosixSerialPlatform::GetClock()
+{
     return SteadyClock::Instance();
 }
 
-SerialPlatform& DefaultSerialPlatform() {
+SerialPlatform& DefaultSerialPlatform()
+{
     static PosixSerialPlatform platform;
     return platform;
 }

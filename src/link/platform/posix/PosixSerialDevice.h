@@ -23,7 +23,7 @@ bool ApplySerialSettings(const SerialSettings& settings, termios& tio);
 
 // A serial line on a termios terminal device, opened non-blocking and for exclusive use.
 class PosixSerialDevice : public SerialDevice {
-  public:
+public:
     // Opens `path` for exclusive use with DTR and RTS raised; nullptr when it does not exist,
     // is not a terminal, or someone else holds it.
     static std::unique_ptr<PosixSerialDevice> Open(const std::string& path);
@@ -39,7 +39,7 @@ class PosixSerialDevice : public SerialDevice {
     bool Purge(uint32_t flags) override;
     uint32_t TakeLineErrors() override;
 
-  private:
+private:
     // The driver's running totals of line errors; the device reports their growth.
     struct LineCounters {
         int frame = 0;
@@ -68,7 +68,7 @@ class PosixSerialDevice : public SerialDevice {
 
 // COM ports on termios devices, timed by the steady clock.
 class PosixSerialPlatform : public SerialPlatform {
-  public:
+public:
     std::unique_ptr<SerialDevice> OpenPort(int port) override;
     Clock& GetClock() override;
 };
