@@ -13,9 +13,13 @@ struct StringEntry {
 
 // Sorted by id. Texts are the program's own and are kept byte for byte.
 constexpr StringEntry kStrings[] = {
+    {57344, " VELANCAM-SX"},
+    {57346, "Norvik Inc."},
+    {61728, "Unexpected file format."},
     {62000, "Uploading %1 data from camera..."},
     {62001, "Sending %1 data to camera..."},
     {62002, "Ready"},
+    {62100, "File type mismatch.\nFile \"%1\" does not contain data for %2 apprication."},
     {62101, "OK, No error present!"},
     {62102, "This should be a software error."},
     {62103, "Communication port number invalid."},

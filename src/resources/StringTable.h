@@ -7,6 +7,15 @@
 // Operator texts by numeric id, as the resource table of the program defines them.
 // The ids are part of the program's vocabulary: other modules refer to texts by id.
 
+// The application's title (with its leading space: message boxes and the profile use it as it
+// is) and the company the profile is kept under.
+inline constexpr unsigned IDS_APP_TITLE = 57344;
+inline constexpr unsigned IDS_COMPANY = 57346;
+
+// Settings files.
+inline constexpr unsigned IDS_UNEXPECTED_FILE_FORMAT = 61728;
+inline constexpr unsigned IDS_FILE_TYPE_MISMATCH = 62100;
+
 // Progress and idle texts.
 inline constexpr unsigned IDS_UPLOADING = 62000;  // "Uploading %1 data from camera..."
 inline constexpr unsigned IDS_SENDING = 62001;    // "Sending %1 data to camera..."

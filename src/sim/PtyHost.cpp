@@ -13,6 +13,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "link/LineText.h"
+
 PtyHost::PtyHost(CameraHandler& handler, const SimOptions& options)
     : m_session(handler, options), m_start(NowMs())
 {

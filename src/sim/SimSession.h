@@ -36,7 +36,3 @@ private:
     double m_inFreeAt = 0;   // when the last received byte has been taken in
     double m_outFreeAt = 0;  // when the line towards the host is free again
 };
-
-// Readable form of line bytes for traces: control bytes by name, text as it is, other bytes
-// in hex. Example: "STX 01FF0108640000 ETX 1C".
-std::string DescribeLineBytes(const uint8_t* data, size_t count);

@@ -6,6 +6,7 @@
 #include "sim/RegisterFile.h"
 #include "sim/SimOptions.h"
 #include "sim/SimSession.h"
+#include "link/LineText.h"
 
 namespace {
 

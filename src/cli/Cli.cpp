@@ -1,0 +1,482 @@
+#include "cli/Cli.h"
+
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <ostream>
+#include <sstream>
+
+#include "link/LineText.h"
+#include "link/UserInterface.h"
+#include "link/platform/Clock.h"
+#include "link/platform/fake/FakeSerialPlatform.h"
+#include "model/CameraData.h"
+#include "model/TalvoDoc.h"
+#include "sim/CameraModel.h"
+#include "sim/FakeLineHost.h"
+
+namespace {
+
+struct CommandInfo {
+    const char* name;
+    int args;
+    bool needsCamera;
+};
+
+constexpr CommandInfo kCommands[] = {
+    {"read-all", 0, true}, {"get", 1, true},   {"set", 2, true},  {"save", 1, true},
+    {"load", 1, true},     {"show", 1, false}, {"send", 1, true}, {"query", 1, true},
+};
+
+const CommandInfo* FindCommand(const std::string& name)
+{
+    for (const CommandInfo& c : kCommands) {
+        if (name == c.name) {
+            return &c;
+        }
+    }
+    return nullptr;
+}
+
+// Decimal (with optional sign) or 0x hexadecimal, the whole text, within 32 bits.
+bool ParseNumber(const std::string& text, long long lo, long long hi, int& out)
+{
+    std::string_view s = text;
+    bool negative = false;
+    if (!s.empty() && (s[0] == '-' || s[0] == '+')) {
+        negative = s[0] == '-';
+        s.remove_prefix(1);
+    }
+    int base = 10;
+    if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
+        base = 16;
+        s.remove_prefix(2);
+    }
+    long long v = 0;
+    const auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v, base);
+    if (s.empty() || ec != std::errc() || ptr != s.data() + s.size()) {
+        return false;
+    }
+    if (negative) {
+        v = -v;
+    }
+    if (v < lo || v > hi) {
+        return false;
+    }
+    out = static_cast<int>(v);
+    return true;
+}
+
+std::string JsonString(const std::string& s)
+{
+    std::string out = "\"";
+    for (unsigned char c : s) {
+        switch (c) {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            default:
+                if (c < 0x20) {
+                    char buf[8];
+                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                    out += buf;
+                } else {
+                    out.push_back(static_cast<char>(c));
+                }
+        }
+    }
+    return out + "\"";
+}
+
+// Message boxes of the core go to stderr: the operator texts of failures, board warnings.
+class CliUserInterface : public CUserInterface {
+public:
+    explicit CliUserInterface(std::ostream& err) : m_err(err) { SetUserInterface(this); }
+    ~CliUserInterface() override { SetUserInterface(nullptr); }
+
+    int MessageBox(const std::string& text, const std::string& /*caption*/, Icon /*icon*/,
+                   Buttons buttons) override
+    {
+        m_err << text << '\n';
+        return buttons == Buttons::YesNo ? IDNO : buttons == Buttons::Ok ? IDOK : IDCANCEL;
+    }
+
+private:
+    std::ostream& m_err;
+};
+
+// Prints the bytes of each direction as one line, with the time since the first.
+class FrameTracer {
+public:
+    FrameTracer(std::ostream& err, Clock& clock) : m_err(err), m_clock(clock), m_start(clock.NowMs()) {}
+    ~FrameTracer() { Flush(); }
+
+    void Add(bool sent, const uint8_t* data, int count)
+    {
+        if (!m_bytes.empty() && sent != m_sent) {
+            Flush();
+        }
+        if (m_bytes.empty()) {
+            m_sent = sent;
+            m_at = m_clock.NowMs() - m_start;
+        }
+        m_bytes.insert(m_bytes.end(), data, data + count);
+    }
+
+    void Flush()
+    {
+        if (m_bytes.empty()) {
+            return;
+        }
+        char stamp[40];
+        std::snprintf(stamp, sizeof stamp, "%5llu.%03llu %s ",
+                      static_cast<unsigned long long>(m_at / 1000),
+                      static_cast<unsigned long long>(m_at % 1000), m_sent ? "host>" : "cam> ");
+        m_err << stamp << DescribeLineBytes(m_bytes.data(), m_bytes.size()) << '\n';
+        m_bytes.clear();
+    }
+
+private:
+    std::ostream& m_err;
+    Clock& m_clock;
+    uint64_t m_start;
+    bool m_sent = false;
+    uint64_t m_at = 0;
+    std::vector<uint8_t> m_bytes;
+};
+
+// A camera simulated inside this process, on virtual time.
+struct InProcessCamera {
+    InProcessCamera() : model(platform.Virtual()), host(platform.AddPort(1), model) {}
+    FakeSerialPlatform platform;
+    CameraModel model;
+    FakeLineHost host;
+};
+
+int Failed(CCameraData& data)
+{
+    const int code = data.GetError();
+    return code >= 2 && code <= CCommError::ERROR_CODE_MAX ? code : 1;
+}
+
+void PrintRows(std::ostream& out, bool json, const SettingsValues& values)
+{
+    CParamStore names;
+    if (json) {
+        out << "{\"parameters\":[";
+        for (int i = 0; i < PARAM_COUNT; ++i) {
+            out << (i ? "," : "") << "{\"index\":" << i
+                << ",\"name\":" << JsonString(names.GetParamName(i)) << ",\"value\":" << values[i]
+                << "}";
+        }
+        out << "]}\n";
+        return;
+    }
+    for (int i = 0; i < PARAM_COUNT; ++i) {
+        char line[96];
+        std::snprintf(line, sizeof line, "%2d  %-30s %d\n", i, names.GetParamName(i).c_str(),
+                      values[i]);
+        out << line;
+    }
+}
+
+SettingsValues StoredValues(CCameraData& data)
+{
+    SettingsValues v{};
+    for (int i = 0; i < PARAM_COUNT; ++i) {
+        v[i] = data.GetValue(i, 0);
+    }
+    return v;
+}
+
+}  // namespace
+
+std::string ParseCliArgs(const std::vector<std::string>& words, CliOptions& o)
+{
+    size_t i = 0;
+    auto setPath = [&](CliOptions::Path p) -> std::string {
+        if (o.path != CliOptions::Path::None) {
+            return "choose one connection: --com, --device, --cl-lib or --simulate";
+        }
+        o.path = p;
+        return {};
+    };
+    for (; i < words.size(); ++i) {
+        const std::string& w = words[i];
+        if (w.empty() || w[0] != '-' || w == "-") {
+            break;
+        }
+        auto value = [&](std::string& v) -> bool {
+            if (i + 1 >= words.size()) {
+                return false;
+            }
+            v = words[++i];
+            return true;
+        };
+        std::string v;
+        std::string why;
+        if (w == "--help" || w == "-h") {
+            o.help = true;
+        } else if (w == "--json") {
+            o.json = true;
+        } else if (w == "--trace") {
+            o.trace = true;
+        } else if (w == "--simulate") {
+            why = setPath(CliOptions::Path::Simulate);
+        } else if (w == "--com") {
+            // The port's own range test decides what exists (COM1..COM10).
+            if (!value(v) || !ParseNumber(v, 0, 255, o.com)) {
+                return "--com needs a port number, 1 to 10";
+            }
+            why = setPath(CliOptions::Path::Com);
+        } else if (w == "--device") {
+            if (!value(v) || v.empty()) {
+                return "--device needs the path of a serial device";
+            }
+            o.device = v;
+            why = setPath(CliOptions::Path::Device);
+        } else if (w == "--cl-lib") {
+            if (!value(v) || v.empty()) {
+                return "--cl-lib needs the file of a Camera Link serial library";
+            }
+            o.device = v;
+            why = setPath(CliOptions::Path::CameraLink);
+        } else {
+            return "unknown option '" + w + "'";
+        }
+        if (!why.empty()) {
+            return why;
+        }
+    }
+    if (o.help) {
+        return {};
+    }
+    if (i >= words.size()) {
+        return "no command given";
+    }
+    o.command = words[i++];
+    o.args.assign(words.begin() + static_cast<long>(i), words.end());
+    const CommandInfo* c = FindCommand(o.command);
+    if (c == nullptr) {
+        return "unknown command '" + o.command + "'";
+    }
+    if (static_cast<int>(o.args.size()) != c->args) {
+        return "'" + o.command + "' takes " + std::to_string(c->args) +
+               (c->args == 1 ? " argument" : " arguments");
+    }
+    if (c->needsCamera && o.path == CliOptions::Path::None) {
+        return "'" + o.command +
+               "' needs a camera: give --com N, --device PATH, --cl-lib FILE or --simulate";
+    }
+    int n = 0;
+    if ((o.command == "get" || o.command == "set") && !ParseNumber(o.args[0], 0, 83, n)) {
+        return "INDEX must be a parameter index from 0 to 83";
+    }
+    if (o.command == "set" && !ParseNumber(o.args[1], INT32_MIN, INT32_MAX, n)) {
+        return "VALUE must be a whole number, decimal or 0x hexadecimal";
+    }
+    return {};
+}
+
+int RunCli(const CliOptions& o, std::ostream& out, std::ostream& err)
+{
+    if (o.help) {
+        out << CliHelp();
+        return 0;
+    }
+    CliUserInterface ui(err);
+    CCameraData& data = theCameraData;
+    CTalvoDoc doc(data);
+
+    if (o.command == "show") {
+        std::vector<uint8_t> bytes;
+        std::string error;
+        if (!ReadFileBytes(o.args[0], bytes, error)) {
+            err << error << '\n';
+            return EXIT_NO_INPUT;
+        }
+        const DecodedSettings d = DecodeSettings(bytes.data(), bytes.size());
+        if (d.status != DecodedSettings::Ok) {
+            err << CTalvoDoc::RefusalText(d.status, o.args[0]) << '\n';
+            return EXIT_FILE_REFUSED;
+        }
+        PrintRows(out, o.json, d.values);
+        return 0;
+    }
+
+    // Connect.
+    std::unique_ptr<InProcessCamera> simulated;
+    int r = 0;
+    switch (o.path) {
+        case CliOptions::Path::Simulate:
+            simulated = std::make_unique<InProcessCamera>();
+            data.SetPlatform(&simulated->platform);
+            r = data.OpenComPort(1, 9600);
+            break;
+        case CliOptions::Path::Device:
+            // The device stands in for COM 1 of this process.
+            setenv("VELANCAM_COM1", o.device.c_str(), 1);
+            r = data.OpenComPort(1, 9600);
+            break;
+        case CliOptions::Path::Com:
+            r = data.OpenComPort(o.com, 9600);
+            break;
+        case CliOptions::Path::CameraLink:
+            r = data.OpenCameraLink(o.device);
+            if (r == 0 && !CCommPort::IsCameraLinkOpen()) {
+                r = -1;  // the board did not open; its message is already on stderr
+            }
+            break;
+        case CliOptions::Path::None:
+            break;
+    }
+    Clock& clock = simulated ? static_cast<Clock&>(simulated->platform.Virtual())
+                             : static_cast<Clock&>(SteadyClock::Instance());
+    FrameTracer tracer(err, clock);
+    if (o.trace) {
+        data.SetTrace([&](bool sent, const uint8_t* bytes, int count) { tracer.Add(sent, bytes, count); });
+    }
+    auto finish = [&](int status) {
+        tracer.Flush();
+        data.SetTrace(nullptr);
+        data.ClosePort();
+        data.SetPlatform(nullptr);
+        return status;
+    };
+    if (r < 0) {
+        return finish(Failed(data));
+    }
+
+    const std::string& cmd = o.command;
+    if (cmd == "read-all") {
+        if (doc.UploadAll() < 0) {
+            return finish(Failed(data));
+        }
+        tracer.Flush();
+        PrintRows(out, o.json, StoredValues(data));
+        return finish(0);
+    }
+    if (cmd == "get" || cmd == "set") {
+        int index = 0;
+        ParseNumber(o.args[0], 0, 83, index);
+        int value = 0;
+        if (cmd == "set") {
+            ParseNumber(o.args[1], INT32_MIN, INT32_MAX, value);
+            r = doc.SendParam(index, value);
+        } else {
+            r = doc.UploadParam(index);
+        }
+        if (r < 0) {
+            return finish(Failed(data));
+        }
+        tracer.Flush();
+        if (o.json) {
+            out << "{\"index\":" << index << ",\"name\":" << JsonString(data.GetParamName(index))
+                << ",\"value\":" << data.GetValue(index, 0) << ",\"changed\":"
+                << (r > 0 ? "true" : "false") << "}\n";
+        } else if (cmd == "get") {
+            out << data.GetValue(index, 0) << '\n';
+        }
+        return finish(0);
+    }
+    if (cmd == "save") {
+        if (doc.UploadAll() < 0) {
+            return finish(Failed(data));
+        }
+        if (!doc.SaveDocument(o.args[0])) {
+            return finish(EXIT_CANNOT_CREATE);
+        }
+        if (o.json) {
+            out << "{\"file\":" << JsonString(o.args[0]) << ",\"bytes\":" << SETTINGS_FILE_SIZE << "}\n";
+        }
+        return finish(0);
+    }
+    if (cmd == "load") {
+        int sent = 0;
+        switch (doc.OpenDocument(o.args[0], &sent)) {
+            case CTalvoDoc::OpenResult::Failed:
+                return finish(EXIT_FILE_REFUSED);
+            case CTalvoDoc::OpenResult::Mismatch:
+                return finish(EXIT_FILE_REFUSED);
+            case CTalvoDoc::OpenResult::Opened:
+                break;
+        }
+        if (sent < 0) {
+            return finish(Failed(data));
+        }
+        if (o.json) {
+            out << "{\"file\":" << JsonString(o.args[0]) << ",\"sent\":true}\n";
+        }
+        return finish(0);
+    }
+    if (cmd == "send") {
+        if (data.SendCommand(o.args[0]) < 0) {
+            data.ReportError();
+            return finish(Failed(data));
+        }
+        if (o.json) {
+            out << "{\"message\":" << JsonString(o.args[0]) << ",\"acknowledged\":true}\n";
+        }
+        return finish(0);
+    }
+    if (cmd == "query") {
+        char reply[7] = {};
+        if (data.QueryCommand(o.args[0], reply) < 0) {
+            data.ReportError();
+            return finish(Failed(data));
+        }
+        tracer.Flush();
+        if (o.json) {
+            out << "{\"message\":" << JsonString(o.args[0]) << ",\"reply\":" << JsonString(reply)
+                << "}\n";
+        } else {
+            out << reply << '\n';
+        }
+        return finish(0);
+    }
+    return finish(EXIT_USAGE);
+}
+
+const char* CliHelp()
+{
+    return "Usage: velancam-cli [--com N | --device PATH | --cl-lib FILE | --simulate]\n"
+           "                    [--json] [--trace] COMMAND [ARGS]\n"
+           "\n"
+           "Reads and writes the settings of a VELANCAM-SX camera.\n"
+           "\n"
+           "Connection (one of them; 'show' needs none):\n"
+           "  --com N         COM port N (1..10): the device in $VELANCAM_COM<N>, else /dev/ttyS<N-1>\n"
+           "  --device PATH   the serial device at PATH (9600 baud, 8 data bits, no parity, 1 stop bit)\n"
+           "  --cl-lib FILE   a Camera Link frame grabber's serial library\n"
+           "  --simulate      a simulated camera inside this program\n"
+           "\n"
+           "Commands:\n"
+           "  read-all            read every readable parameter; print all 84 rows: index, name, value\n"
+           "  get INDEX           read one parameter from the camera; print its value (decimal)\n"
+           "  set INDEX VALUE     write one parameter (VALUE decimal or 0x hex)\n"
+           "  save FILE           read all, then store FILE as a settings file\n"
+           "  load FILE           open FILE as the program does: take its bulk values and send them\n"
+           "  show FILE           print a settings file's 84 values; no camera needed\n"
+           "  send MESSAGE        send a raw message (no reply awaited beyond the acknowledgement)\n"
+           "  query MESSAGE       send a raw message and print the reply's six data characters\n"
+           "\n"
+           "Options:\n"
+           "  --json          print machine-readable output\n"
+           "  --trace         print every frame sent and received, with time stamps, on stderr\n"
+           "  --help          show this text\n"
+           "\n"
+           "Exit status:\n"
+           "  0      success\n"
+           "  2..27  a camera operation failed with this error code; its text is on stderr\n"
+           "  64     the command line is wrong\n"
+           "  65     a settings file was refused (not a settings file, or it ends early)\n"
+           "  66     a file could not be read\n"
+           "  73     a file could not be written\n";
+}

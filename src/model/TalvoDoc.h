@@ -1,0 +1,62 @@
+#pragma once
+
+#include <string>
+
+#include "model/CameraData.h"
+#include "model/SettingsFile.h"
+
+// The settings document: one set of camera settings that can be saved to and loaded from a
+// settings file, with the modified flag, and the camera commands of the Interface menu.
+// It keeps no values of its own; they live in the settings object. The desktop program puts
+// its windows around this; the command-line tool uses it as it is.
+class CTalvoDoc {
+public:
+    explicit CTalvoDoc(CCameraData& data = theCameraData) : m_data(data) {}
+
+    // Wrappers that keep the modified flag: a change of a stored value, and every successful
+    // read-all, mark the document modified.
+    int SendParam(int index, int value);
+    int UploadParam(int index);
+    int UploadAll();
+    int SendAll();
+    int GetParam(int index) const { return m_data.GetValue(index, 0); }
+
+    // Interface menu commands.
+    void OnReadFromCamera();
+    void OnWriteToCamera();
+    // The serial-port command, given how the operator left the dialog.
+    void OnSerialPort(bool accepted, int port, int speed);
+
+    // A new, empty document: no file, not modified. No value changes.
+    void OnNewDocument();
+
+    enum class OpenResult {
+        Opened,    // values taken from the file and sent to the camera
+        Mismatch,  // not a settings file of this program: told so, nothing changed
+        Failed,    // could not be read or ends early: told so, nothing changed, not opened
+    };
+    // Opens a settings file as the document. On Opened and Mismatch the file becomes the
+    // document (as the program has always done); sendResult receives the write-all result.
+    OpenResult OpenDocument(const std::string& path, int* sendResult = nullptr);
+
+    // Stores the settings object's values in a settings file; false (operator told) on failure.
+    bool SaveDocument(const std::string& path);
+
+    bool IsModified() const { return m_modified; }
+    void SetModifiedFlag(bool modified = true) { m_modified = modified; }
+    const std::string& GetPathName() const { return m_path; }
+    // The file's name as the title bar and the save prompt show it.
+    std::string GetTitle() const;
+
+    CCameraData& Data() { return m_data; }
+
+    // What the operator is told about a settings file that is not taken.
+    static std::string RefusalText(DecodedSettings::Status status, const std::string& path);
+
+private:
+    void Tell(const std::string& text);
+
+    CCameraData& m_data;
+    bool m_modified = false;
+    std::string m_path;
+};
