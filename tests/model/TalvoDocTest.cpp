@@ -1,0 +1,300 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "model/CameraOnLine.h"
+#include "model/SettingsFile.h"
+#include "model/TalvoDoc.h"
+#include "model/TempDir.h"
+
+namespace {
+
+using Values = std::array<int, PARAM_COUNT>;
+
+class TalvoDoc : public CameraOnLine {
+protected:
+    Values Stored() const
+    {
+        Values v{};
+        for (int i = 0; i < PARAM_COUNT; ++i) {
+            v[i] = data.GetValue(i, 0);
+        }
+        return v;
+    }
+
+    // A settings file whose every value differs from the defaults and from the camera's.
+    static SettingsValues FileValues()
+    {
+        SettingsValues v{};
+        for (int i = 0; i < PARAM_COUNT; ++i) {
+            v[i] = 1000 + i;
+        }
+        v[3] = -5;
+        return v;
+    }
+
+    // Gives the rows a file never sets values of their own, as a camera read would.
+    void StoreFactoryValues()
+    {
+        for (int i = 0; i < PARAM_COUNT; ++i) {
+            if (!(g_paramTable[i].flags & PF_BULK)) {
+                data.SetValue(i, 40 + i, 0);
+            }
+        }
+    }
+
+    TempDir dir;
+    CTalvoDoc doc{data};
+};
+
+TEST_F(TalvoDoc, SavingAfterStartUpStoresTheTableDefaults)
+{
+    const std::string path = dir.File("start.qx");
+    doc.SetModifiedFlag();
+    ASSERT_TRUE(doc.SaveDocument(path));
+
+    const std::vector<uint8_t> bytes = FileBytes(path);
+    EXPECT_EQ(bytes.size(), 360u);
+    const DecodedSettings saved = DecodeSettings(bytes.data(), bytes.size());
+    ASSERT_EQ(saved.status, DecodedSettings::Ok);
+    for (int i = 0; i < PARAM_COUNT; ++i) {
+        EXPECT_EQ(saved.values[i], g_paramTable[i].defaultValue) << i;
+    }
+    EXPECT_EQ(doc.GetPathName(), path);
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_TRUE(ui.boxes.empty());
+}
+
+TEST_F(TalvoDoc, SaveReplacesAnExistingFile)
+{
+    const std::string path = dir.File("line.qx");
+    PutFile(path, std::vector<uint8_t>(1000, 0x5A));
+    data.SetValue(60, 0x4E4F, 0);
+    data.SetValue(5, -3, 0);
+
+    ASSERT_TRUE(doc.SaveDocument(path));
+    const std::vector<uint8_t> bytes = FileBytes(path);
+    ASSERT_EQ(bytes.size(), 360u);
+    const DecodedSettings saved = DecodeSettings(bytes.data(), bytes.size());
+    EXPECT_EQ(saved.values[60], 0x4E4F);  // every row is stored, not only the bulk ones
+    EXPECT_EQ(saved.values[5], -3);
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"line.qx"});
+}
+
+TEST_F(TalvoDoc, SaveThatCannotBeWrittenKeepsTheDocument)
+{
+    const std::string old = dir.File("old.qx");
+    ASSERT_TRUE(doc.SaveDocument(old));
+    doc.SetModifiedFlag();
+
+    EXPECT_FALSE(doc.SaveDocument(dir.File("missing/new.qx")));
+    EXPECT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(doc.GetPathName(), old);
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"old.qx"});
+}
+
+TEST_F(TalvoDoc, LoadingTakesTheBulkValuesAndSendsThem)
+{
+    Connect();
+    StoreFactoryValues();
+    const Values before = Stored();
+    const std::string path = dir.File("line 3.qx");
+    PutFile(path, EncodeSettings(FileValues()));
+    doc.SetModifiedFlag();
+
+    int sent = -99;
+    EXPECT_EQ(doc.OpenDocument(path, &sent), CTalvoDoc::OpenResult::Opened);
+    EXPECT_EQ(sent, 0);
+    std::vector<std::string> expected;
+    for (int i = 0; i < PARAM_COUNT; ++i) {
+        const bool bulk = g_paramTable[i].flags & PF_BULK;
+        // Camera information and adjustment values stay, though the file carries them.
+        EXPECT_EQ(data.GetValue(i, 0), bulk ? FileValues()[i] : before[i]) << i;
+        if (bulk) {
+            expected.push_back(WriteText(i, FileValues()[i]));
+        }
+    }
+    EXPECT_EQ(Messages(), expected);
+    EXPECT_EQ(expected.size(), 53u);
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_EQ(doc.GetPathName(), path);
+    EXPECT_EQ(ui.viewUpdates, 1);
+    EXPECT_TRUE(ui.boxes.empty());
+}
+
+TEST_F(TalvoDoc, LoadingWithTheCameraAwayStillOpensTheFile)
+{
+    const std::string path = dir.File("line.qx");
+    PutFile(path, EncodeSettings(FileValues()));
+
+    int sent = 0;
+    EXPECT_EQ(doc.OpenDocument(path, &sent), CTalvoDoc::OpenResult::Opened);
+    EXPECT_LT(sent, 0);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text, "ERROR - Communication port not opened.");
+    EXPECT_EQ(data.GetValue(0, 0), FileValues()[0]);
+    EXPECT_EQ(doc.GetPathName(), path);
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_EQ(ui.viewUpdates, 1);
+}
+
+TEST_F(TalvoDoc, HeaderMismatchChangesNothingButOpensTheFile)
+{
+    Connect();
+    StoreFactoryValues();
+    const Values before = Stored();
+    std::vector<uint8_t> bytes = EncodeSettings(FileValues());
+    bytes[23] = '1';  // "TALVOX Data Version1.01"
+    const std::string path = dir.File("other.qx");
+    PutFile(path, bytes);
+    doc.SetModifiedFlag();
+
+    EXPECT_EQ(doc.OpenDocument(path), CTalvoDoc::OpenResult::Mismatch);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text,
+              "File type mismatch.\nFile \"other.qx\" does not contain data for  VELANCAM-SX "
+              "apprication.");
+    EXPECT_EQ(ui.boxes[0].caption, " VELANCAM-SX");
+    EXPECT_EQ(ui.boxes[0].buttons, CUserInterface::Buttons::Ok);
+    EXPECT_EQ(Stored(), before);
+    EXPECT_TRUE(line.Events().empty());
+    EXPECT_EQ(doc.GetPathName(), path);
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_EQ(ui.viewUpdates, 1);
+}
+
+// Nothing in a file that cannot be read whole is taken: values, camera and document stay.
+TEST_F(TalvoDoc, UnreadableFilesAreNotOpened)
+{
+    Connect();
+    const std::string old = dir.File("old.qx");
+    ASSERT_TRUE(doc.SaveDocument(old));
+    const std::vector<uint8_t> good = EncodeSettings(FileValues());
+    struct Case {
+        const char* name;
+        bool exists;
+        std::vector<uint8_t> bytes;
+        const char* text;  // what the operator is told, if fixed
+    };
+    const std::vector<Case> cases = {
+        {"missing", false, {}, nullptr},
+        {"empty", true, {}, "Unexpected file format."},
+        {"within the header", true, std::vector<uint8_t>(good.begin(), good.begin() + 10),
+         "Unexpected file format."},
+        {"359 bytes", true, std::vector<uint8_t>(good.begin(), good.end() - 1),
+         "Unexpected file format."},
+    };
+    for (const Case& c : cases) {
+        const std::string path = dir.File("cut.qx");
+        std::filesystem::remove(path);
+        if (c.exists) {
+            PutFile(path, c.bytes);
+        }
+        StoreFactoryValues();
+        const Values before = Stored();
+        doc.SetModifiedFlag();
+        ui.boxes.clear();
+        ui.viewUpdates = 0;
+
+        EXPECT_EQ(doc.OpenDocument(path), CTalvoDoc::OpenResult::Failed) << c.name;
+        ASSERT_EQ(ui.boxes.size(), 1u) << c.name;
+        if (c.text != nullptr) {
+            EXPECT_EQ(ui.boxes[0].text, c.text) << c.name;
+        }
+        EXPECT_EQ(Stored(), before) << c.name;
+        EXPECT_TRUE(line.Events().empty()) << c.name;
+        EXPECT_EQ(doc.GetPathName(), old) << c.name;
+        EXPECT_TRUE(doc.IsModified()) << c.name;
+        EXPECT_EQ(ui.viewUpdates, 0) << c.name;
+    }
+}
+
+TEST_F(TalvoDoc, ModifiedFlag)
+{
+    Connect();
+    struct Case {
+        const char* name;
+        std::function<void(CTalvoDoc&)> call;
+        bool modified;
+    };
+    const std::vector<Case> cases = {
+        {"write of the stored value", [](CTalvoDoc& d) { d.SendParam(3, d.GetParam(3)); }, false},
+        {"write of a new value", [](CTalvoDoc& d) { d.SendParam(3, d.GetParam(3) + 1); }, true},
+        {"read of an unchanged value", [](CTalvoDoc& d) { d.UploadParam(3); }, false},
+        {"read-all, nothing changed", [](CTalvoDoc& d) { d.UploadAll(); }, true},
+        {"write-all", [](CTalvoDoc& d) { d.SendAll(); }, false},
+        {"write to camera command", [](CTalvoDoc& d) { d.OnWriteToCamera(); }, false},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(data.ReadAll(), 1);  // stored values match the camera
+        doc.SetModifiedFlag(false);
+        c.call(doc);
+        EXPECT_EQ(doc.IsModified(), c.modified) << c.name;
+    }
+
+    // A value read from the camera that differs from the stored one.
+    data.SetValue(3, 77, 0);
+    doc.SetModifiedFlag(false);
+    EXPECT_EQ(doc.UploadParam(3), 1);
+    EXPECT_TRUE(doc.IsModified());
+
+    // A value changed directly on the settings object is not the document's doing.
+    doc.SetModifiedFlag(false);
+    EXPECT_EQ(data.SendParam(3, 5), 1);
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_TRUE(ui.boxes.empty());
+}
+
+TEST_F(TalvoDoc, ReadFromCameraUpdatesTheViewsOnlyOnSuccess)
+{
+    doc.OnReadFromCamera();  // no port yet
+    EXPECT_EQ(ui.boxes.size(), 1u);
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_EQ(ui.viewUpdates, 0);
+
+    Connect();
+    doc.OnReadFromCamera();
+    EXPECT_EQ(ui.boxes.size(), 1u);
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_EQ(ui.viewUpdates, 1);
+    EXPECT_EQ(data.GetValue(12, 0), CameraModel::SAMPLE_TAP_GAIN);
+
+    ui.viewUpdates = 0;
+    doc.OnWriteToCamera();
+    EXPECT_EQ(Messages().size(), 83u + 53u);
+    EXPECT_EQ(ui.viewUpdates, 0);
+}
+
+TEST_F(TalvoDoc, SerialPortCommand)
+{
+    host.emplace(line, model);
+    const Values before = Stored();
+
+    doc.OnSerialPort(false, 1, 9600);  // cancelled
+    EXPECT_FALSE(data.IsComOpen());
+    EXPECT_EQ(line.OpenCount(), 0);
+    EXPECT_TRUE(line.Events().empty());
+    EXPECT_EQ(Stored(), before);
+    EXPECT_FALSE(doc.IsModified());
+
+    doc.OnSerialPort(true, 7, 9600);  // no such port: told, nothing read
+    EXPECT_EQ(ui.boxes.size(), 1u);
+    EXPECT_TRUE(line.Events().empty());
+    EXPECT_FALSE(doc.IsModified());
+
+    doc.OnSerialPort(true, 1, 19200);
+    EXPECT_TRUE(data.IsComOpen());
+    EXPECT_EQ(data.GetSpeed(), 19200);
+    EXPECT_EQ(Messages().size(), 83u);
+    EXPECT_EQ(data.GetValue(12, 0), CameraModel::SAMPLE_TAP_GAIN);
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_EQ(ui.viewUpdates, 1);
+    EXPECT_EQ(ui.boxes.size(), 1u);
+}
+
+}  // namespace
