@@ -12,7 +12,16 @@
 inline constexpr unsigned IDS_APP_TITLE = 57344;
 inline constexpr unsigned IDS_COMPANY = 57346;
 
+// The document template's string: seven fields separated by "\n" (window title, document
+// name, new-file type name, file-dialog filter, extension, file type id, file type name).
+inline constexpr unsigned IDR_MAINFRAME = 128;
+
+// Status-bar prompts of menu commands share the commands' ids; the text before "\n" is shown.
+// The width of the status bar's COM pane is that of this text.
+inline constexpr unsigned IDS_INDICATOR_COM = 59142;
+
 // Settings files.
+inline constexpr unsigned IDS_SAVE_CHANGES = 61700;  // "Save changes to %1?"
 inline constexpr unsigned IDS_UNEXPECTED_FILE_FORMAT = 61728;
 inline constexpr unsigned IDS_FILE_TYPE_MISMATCH = 62100;
 

@@ -18,11 +18,11 @@ bool ParseCount(std::string_view text, int& out)
 
 }  // namespace
 
-std::string ApplyFault(std::string_view spec, SimOptions& options)
+std::string ApplyFault(std::string_view fault, SimOptions& options)
 {
-    const size_t eq = spec.find('=');
-    const std::string_view name = spec.substr(0, eq);
-    const std::string_view value = eq == std::string_view::npos ? "" : spec.substr(eq + 1);
+    const size_t eq = fault.find('=');
+    const std::string_view name = fault.substr(0, eq);
+    const std::string_view value = eq == std::string_view::npos ? "" : fault.substr(eq + 1);
     const bool hasValue = eq != std::string_view::npos;
 
     auto flag = [&](bool& target) -> std::string {

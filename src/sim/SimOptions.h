@@ -18,9 +18,9 @@ struct SimOptions {
 // Applies one fault given as NAME or NAME=N (silent, wrong-ack, nak-frames=N, bad-reply=N,
 // noise[=N], no-reply, delay=MS, hangup-after=N). Returns an empty string or the reason the
 // text was refused.
-std::string ApplyFault(std::string_view spec, SimOptions& options);
+std::string ApplyFault(std::string_view fault, SimOptions& options);
 
-// Parses simulator options from a list of words: --fault SPEC, --baud N, --trace (and the
+// Parses simulator options from a list of words: --fault NAME[=N], --baud N, --trace (and the
 // --opt=value forms). Words it does not know are returned in `rest` for the caller.
 std::string ParseSimOptions(const std::vector<std::string>& words, SimOptions& options,
                             std::vector<std::string>& rest);
