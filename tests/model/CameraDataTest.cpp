@@ -11,18 +11,8 @@
 
 namespace {
 
-using Values = std::array<int, PARAM_COUNT>;
-
 class CameraData : public CameraOnLine {
 protected:
-    Values Stored() const
-    {
-        Values v{};
-        for (int i = 0; i < PARAM_COUNT; ++i) {
-            v[i] = data.GetValue(i, 0);
-        }
-        return v;
-    }
 
     // The value each row's read returns from the camera right now.
     Values OnCamera()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -15,8 +17,20 @@
 
 // A settings object with its own simulated camera behind COM 1 of a fake line, on virtual
 // time, and a user interface that records what the operator would have seen.
+using Values = std::array<int, PARAM_COUNT>;
+
 class CameraOnLine : public testing::Test {
 protected:
+    // Every stored value of the settings object.
+    Values Stored() const
+    {
+        Values v{};
+        for (int i = 0; i < PARAM_COUNT; ++i) {
+            v[i] = data.GetValue(i, 0);
+        }
+        return v;
+    }
+
     CameraOnLine() : line(platform.AddPort(1)), model(platform.Virtual())
     {
         data.SetPlatform(&platform);

@@ -13,18 +13,8 @@
 
 namespace {
 
-using Values = std::array<int, PARAM_COUNT>;
-
 class TalvoDoc : public CameraOnLine {
 protected:
-    Values Stored() const
-    {
-        Values v{};
-        for (int i = 0; i < PARAM_COUNT; ++i) {
-            v[i] = data.GetValue(i, 0);
-        }
-        return v;
-    }
 
     // A settings file whose every value differs from the defaults and from the camera's.
     static SettingsValues FileValues()

@@ -3,14 +3,13 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "support/Spawn.h"
 
 // Runs velancam-sim as a child process and learns its device path from its first line.
 class SimProcess {
@@ -27,21 +26,9 @@ public:
         if (pipe2(out, O_CLOEXEC) != 0) {
             return false;
         }
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        std::vector<std::string> words = {program};
-        words.insert(words.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (std::string& w : words) {
-            argv.push_back(w.data());
-        }
-        argv.push_back(nullptr);
-        const int rc =
-            posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
+        m_pid = Spawn(program, args, out[1]);
         close(out[1]);
-        if (rc != 0) {
+        if (m_pid <= 0) {
             close(out[0]);
             m_pid = -1;
             return false;
