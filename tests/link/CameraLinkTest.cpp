@@ -137,6 +137,12 @@ struct InitCase {
     const char* boxCaption;
 };
 
+// Test lists show the case's name, not its bytes.
+void PrintTo(const InitCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class CameraLinkInitTest : public CameraLinkTest, public ::testing::WithParamInterface<InitCase> {};
 
 TEST_P(CameraLinkInitTest, ReportsResultAndKeepsWhateverReferenceTheLibraryLeft)
@@ -204,6 +210,12 @@ struct ReadCase {
     int expected;
     int expectedError;
 };
+
+// Test lists show the case's name, not its bytes.
+void PrintTo(const ReadCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class CameraLinkReadTest : public CameraLinkTest, public ::testing::WithParamInterface<ReadCase> {};
 

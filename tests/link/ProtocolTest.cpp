@@ -135,6 +135,12 @@ struct FaultCase {
     int naks;            // NAK bytes the host sends
 };
 
+// Test lists show the case's name, not its bytes.
+void PrintTo(const FaultCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class ProtocolFaults : public Protocol, public testing::WithParamInterface<FaultCase> {};
 
 TEST_P(ProtocolFaults, RetriesAndTimeLimits)

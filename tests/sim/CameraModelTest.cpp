@@ -582,6 +582,12 @@ struct AdjustmentStart {
     int target;
 };
 
+// Test lists show the case's name, not its bytes.
+void PrintTo(const AdjustmentStart& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class LevelAdjustment : public CameraOnLine, public testing::WithParamInterface<AdjustmentStart> {};
 
 TEST_P(LevelAdjustment, ConvergesToTheTarget)
