@@ -13,7 +13,8 @@ struct StringEntry {
 
 // Sorted by id. Texts are the program's own and are kept byte for byte.
 constexpr StringEntry kStrings[] = {
-    {128, "VELANCAM-SX\n\nVELANCAM-SX\nNorvik-QX Files (*.qx)\n.qx\nQX_VL.Document\nQX-VL Document"},
+    {128,
+     "VELANCAM-SX\n\nVELANCAM-SX\nNorvik-QX Files (*.qx)\n.qx\nQX_VL.Document\nQX-VL Document"},
     {32772, "Select A Communication Port\nSetup Port"},
     {32773, "Read Every Camera Data From Camera\nRead"},
     {32775, "Write Every Camera Data To Camera\nWrite"},
@@ -21,7 +22,6 @@ constexpr StringEntry kStrings[] = {
     {32779, "Adjust Camera Data\nCommand"},
     {57344, " VELANCAM-SX"},
     {57346, "Norvik Inc."},
-    {57600, "Start a new settings document\nNew"},
     {57601, "Open a settings file\nOpen"},
     {57603, "Save the settings to their file\nSave"},
     {57604, "Save the settings under a new name\nSave As"},

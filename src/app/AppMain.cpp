@@ -1,0 +1,80 @@
+// velancam: the VELANCAM-SX service and control program.
+
+#include <stdlib.h>
+
+#include <QApplication>
+#include <QFile>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/AppDocument.h"
+#include "app/AppIcon.h"
+#include "app/AppOptions.h"
+#include "app/HostedView.h"
+#include "app/SimulatedCamera.h"
+#include "app/TalvoApp.h"
+#include "model/CameraData.h"
+
+#ifdef VELANCAM_HAVE_PANEL
+#include "panel/TalvoView.h"
+#endif
+
+int main(int argc, char** argv)
+{
+    const std::vector<std::string> words(argv + 1, argv + argc);
+    const AppOptions early = PreScanAppArgs(words);
+    if (early.help) {
+        std::fputs(AppUsage(), stdout);
+        return 0;
+    }
+
+    // The simulated camera comes first: its device must be COM 1 before anything, the toolkit
+    // included, runs a thread that might read the environment.
+    std::unique_ptr<CSimulatedCamera> camera;
+    if (early.simulate) {
+        camera = std::make_unique<CSimulatedCamera>();
+        std::string error;
+        if (!camera->Start(error)) {
+            std::fprintf(stderr, "velancam: cannot start the simulated camera: %s\n",
+                         error.c_str());
+            return EXIT_START_FAILED;
+        }
+        setenv("VELANCAM_COM1", camera->DevicePath().c_str(), 1);
+    }
+
+    const QString programName = QString::fromLocal8Bit(argv[0]);
+    QApplication application(argc, argv);
+    QApplication::setWindowIcon(AppIcon());
+    QGuiApplication::setDesktopFileName(QStringLiteral("velancam"));
+
+    // The toolkit has taken its own options out of the command line by now.
+    AppOptions options;
+    std::vector<std::string> rest;
+    for (const QString& a : QApplication::arguments().mid(1)) {
+        rest.push_back(QFile::encodeName(a).toStdString());
+    }
+    if (const std::string why = ParseAppArgs(rest, options); !why.empty()) {
+        std::fprintf(stderr, "velancam: %s\n\n%s", why.c_str(), AppUsage());
+        return EXIT_APP_USAGE;
+    }
+
+    int status = 0;
+    {
+        CTalvoApp app(programName);
+#ifdef VELANCAM_HAVE_PANEL
+        app.SetViewFactory([](CAppDocument& document, QWidget* parent) -> CView* {
+            auto* panel = new CTalvoView(document.Core());
+            return new CHostedView(
+                document, panel, [panel] { panel->OnInitialUpdate(); },
+                [panel] { panel->OnUpdate(); }, parent);
+        });
+#endif
+        status = app.InitInstance(options) ? QApplication::exec() : app.GetExitCode();
+        app.ExitInstance();
+    }
+    // The simulated camera goes away with this function; the link to it goes first.
+    theCameraData.ClosePort();
+    return status;
+}

@@ -1,0 +1,40 @@
+#include "app/DialogUnits.h"
+
+#include <QFontMetrics>
+#include <QWidget>
+
+CDialogUnits::CDialogUnits(const QFont& font)
+{
+    const QFontMetrics metrics(font);
+    // The average over the letters, rounded as the dialog manager has always done it.
+    const int letters = metrics.horizontalAdvance(
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    m_baseX = qMax(1, (letters / 26 + 1) / 2);
+    m_baseY = qMax(1, metrics.height());
+}
+
+int CDialogUnits::X(int units) const
+{
+    return (units * m_baseX + 2) / 4;
+}
+
+int CDialogUnits::Y(int units) const
+{
+    return (units * m_baseY + 4) / 8;
+}
+
+QSize CDialogUnits::Size(int width, int height) const
+{
+    return {X(width), Y(height)};
+}
+
+void CDialogUnits::Place(QWidget* dialog, QWidget* child, int x, int y, int width, int height) const
+{
+    QPoint origin(X(x), Y(y));
+    // Rectangles are relative to the dialog; a child inside a group box is moved by the box's
+    // own position.
+    for (QWidget* p = child->parentWidget(); p != nullptr && p != dialog; p = p->parentWidget()) {
+        origin -= p->pos();
+    }
+    child->setGeometry(QRect(origin, QSize(X(x + width) - X(x), Y(y + height) - Y(y))));
+}

@@ -1,0 +1,102 @@
+#include "app/GuiUserInterface.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "app/AppDocument.h"
+#include "app/MainFrame.h"
+#include "app/TalvoApp.h"
+
+int ShowMessageBox(QWidget* parent, const QString& text, const QString& caption,
+                   CUserInterface::Icon icon, CUserInterface::Buttons buttons)
+{
+    QMessageBox box(parent);
+    box.setWindowTitle(caption);
+    box.setTextFormat(Qt::PlainText);
+    box.setText(text);
+    switch (icon) {
+        case CUserInterface::Icon::None:
+            box.setIcon(QMessageBox::NoIcon);
+            break;
+        case CUserInterface::Icon::Stop:
+            box.setIcon(QMessageBox::Critical);
+            break;
+        case CUserInterface::Icon::Exclamation:
+            box.setIcon(QMessageBox::Warning);
+            break;
+        case CUserInterface::Icon::Information:
+            box.setIcon(QMessageBox::Information);
+            break;
+        case CUserInterface::Icon::Question:
+            box.setIcon(QMessageBox::Question);
+            break;
+    }
+    switch (buttons) {
+        case CUserInterface::Buttons::Ok:
+            box.setStandardButtons(QMessageBox::Ok);
+            box.setEscapeButton(QMessageBox::Ok);
+            break;
+        case CUserInterface::Buttons::OkCancel:
+            box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+            box.setEscapeButton(QMessageBox::Cancel);
+            break;
+        case CUserInterface::Buttons::YesNo:
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+            break;
+        case CUserInterface::Buttons::YesNoCancel:
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+            box.setEscapeButton(QMessageBox::Cancel);
+            break;
+    }
+    box.exec();
+    switch (box.standardButton(box.clickedButton())) {
+        case QMessageBox::Ok:
+            return CUserInterface::IDOK;
+        case QMessageBox::Yes:
+            return CUserInterface::IDYES;
+        case QMessageBox::No:
+            return CUserInterface::IDNO;
+        default:
+            // Closed some other way: take the answer that changes nothing.
+            switch (buttons) {
+                case CUserInterface::Buttons::Ok:
+                    return CUserInterface::IDOK;
+                case CUserInterface::Buttons::YesNo:
+                    return CUserInterface::IDNO;
+                default:
+                    return CUserInterface::IDCANCEL;
+            }
+    }
+}
+
+int CGuiUserInterface::MessageBox(const std::string& text, const std::string& caption, Icon icon,
+                                  Buttons buttons)
+{
+    // Over whatever modal window is up, else over the main window once it is shown.
+    QWidget* parent = QApplication::activeModalWidget();
+    if (parent == nullptr && m_app.GetMainWnd() != nullptr && m_app.GetMainWnd()->isVisible()) {
+        parent = m_app.GetMainWnd();
+    }
+    return ShowMessageBox(parent, QString::fromStdString(text), QString::fromStdString(caption),
+                          icon, buttons);
+}
+
+bool CGuiUserInterface::HasMainWindow() const
+{
+    return m_app.GetMainWnd() != nullptr;
+}
+
+void CGuiUserInterface::SetStatusText(const std::string& text)
+{
+    if (CMainFrame* frame = m_app.GetMainWnd()) {
+        frame->SetStatusText(QString::fromStdString(text));
+    }
+}
+
+void CGuiUserInterface::UpdateAllViews()
+{
+    if (CAppDocument* doc = m_app.GetDocument()) {
+        doc->UpdateAllViews();
+    }
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QMainWindow>
+#include <map>
+
+class CAppDocument;
+class CTalvoApp;
+class CView;
+class QLabel;
+class QMenu;
+
+// The main window: the menu bar, the accelerators, the view of the document, and the status
+// bar with its message pane and COM indicator. In the operators' configuration the service
+// commands are taken out of the menu; their keys still work.
+class CMainFrame : public QMainWindow {
+public:
+    CMainFrame(CTalvoApp& app, CAppDocument& document, bool serviceConfiguration);
+    ~CMainFrame() override;
+
+    // Puts a text into the message pane and repaints the status bar at once: the camera
+    // exchange that usually follows keeps the event loop from painting for a while.
+    void SetStatusText(const QString& text);
+    QString GetStatusText() const;
+    // Text of the COM indicator, and its update, which the application runs when idle.
+    QString GetComPaneText() const;
+    void OnUpdateComIndicator();
+
+    void SetView(CView* view);
+    CView* GetActiveView() const { return m_view; }
+
+    // Command routing, by the command ids of the menu and the accelerator table.
+    bool OnCommand(int id);
+    bool IsCommandEnabled(int id) const;
+    // The menu item with this command id, if the menu has one.
+    QAction* FindMenuItem(int id) const;
+    // Brings the menus' enabled states and the recent-file entries up to date, as happens
+    // whenever a menu is opened.
+    void UpdateMenus();
+
+    QLabel* MessagePane() const { return m_messagePane; }
+    QLabel* ComPane() const { return m_comPane; }
+
+protected:
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void CreateMenu();
+    void CreateAccelerators();
+    void CreateStatusBar();
+    void RemoveServiceCommands();
+    void DeleteCommand(int id);
+    void UpdateMenu(QMenu* menu);
+    void UpdateRecentFileItems(QMenu* fileMenu);
+
+    CTalvoApp& m_app;
+    CAppDocument& m_document;
+    CView* m_view = nullptr;
+    QLabel* m_messagePane = nullptr;
+    QLabel* m_comPane = nullptr;
+    std::map<int, QAction*> m_menuItems;  // by command id
+    QAction* m_recentFilePlaceholder = nullptr;
+    QString m_recentFilePlaceholderText;
+};

@@ -1,0 +1,98 @@
+#include "app/SerialPortDlg.h"
+
+#include <QButtonGroup>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "app/DialogUnits.h"
+
+CSerialPortDlg::CSerialPortDlg(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Serial Port Selection"));
+    const CDialogUnits du(font());
+    setFixedSize(du.Size(187, 93));
+
+    auto remember = [this](int id, QWidget* w) {
+        m_controls[id] = w;
+        w->setObjectName(QString::number(id));
+    };
+
+    auto* port = new QGroupBox(QStringLiteral("Port"), this);
+    du.Place(this, port, 7, 7, 80, 52);
+    auto* portGroup = new QButtonGroup(this);
+    const struct {
+        int id;
+        const char* text;
+        int y;
+    } kPorts[] = {{IDC_COM1, "COM1", 22}, {IDC_COM2, "COM2", 38}};
+    for (const auto& p : kPorts) {
+        auto* b = new QRadioButton(QString::fromLatin1(p.text), port);
+        remember(p.id, b);
+        du.Place(this, b, 17, p.y, 60, 10);
+        portGroup->addButton(b);
+    }
+
+    auto* baud = new QGroupBox(QStringLiteral("Baud Rate"), this);
+    du.Place(this, baud, 97, 7, 83, 52);
+    auto* baudGroup = new QButtonGroup(this);
+    const struct {
+        int id;
+        const char* text;
+        int y;
+    } kSpeeds[] = {{IDC_19200, "19200", 22}, {IDC_9600, "9600", 38}};
+    for (const auto& s : kSpeeds) {
+        auto* b = new QRadioButton(QString::fromLatin1(s.text), baud);
+        remember(s.id, b);
+        du.Place(this, b, 107, s.y, 60, 10);
+        b->setEnabled(false);  // the camera runs at 9600 baud only
+        baudGroup->addButton(b);
+    }
+
+    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    remember(IDOK, ok);
+    du.Place(this, ok, 37, 70, 50, 14);
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, &CSerialPortDlg::accept);
+    auto* cancel = new QPushButton(QStringLiteral("CANCEL"), this);
+    remember(IDCANCEL, cancel);
+    du.Place(this, cancel, 100, 70, 50, 14);
+    connect(cancel, &QPushButton::clicked, this, &CSerialPortDlg::reject);
+}
+
+QWidget* CSerialPortDlg::GetDlgItem(int id) const
+{
+    const auto it = m_controls.find(id);
+    return it != m_controls.end() ? it->second : nullptr;
+}
+
+void CSerialPortDlg::DoDataExchange(bool saveAndValidate)
+{
+    auto* com2 = static_cast<QRadioButton*>(GetDlgItem(IDC_COM2));
+    auto* fast = static_cast<QRadioButton*>(GetDlgItem(IDC_19200));
+    if (saveAndValidate) {
+        m_port = com2->isChecked() ? 2 : 1;
+        m_speed = fast->isChecked() ? 19200 : 9600;
+        return;
+    }
+    // Only COM1 and COM2 can be chosen here: any other port shows as COM1.
+    static_cast<QRadioButton*>(GetDlgItem(m_port == 2 ? IDC_COM2 : IDC_COM1))->setChecked(true);
+    static_cast<QRadioButton*>(GetDlgItem(m_speed == 19200 ? IDC_19200 : IDC_9600))
+        ->setChecked(true);
+}
+
+void CSerialPortDlg::showEvent(QShowEvent* event)
+{
+    // The presets reach the buttons when the dialog first appears.
+    if (!m_initialised) {
+        m_initialised = true;
+        DoDataExchange(false);
+    }
+    QDialog::showEvent(event);
+}
+
+void CSerialPortDlg::accept()
+{
+    DoDataExchange(true);
+    QDialog::accept();
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QDialog>
+#include <map>
+
+class QRadioButton;
+
+// The Serial Port Selection dialog: switches the camera link to COM1 or COM2. The speed
+// buttons are shown but greyed, so the speed comes back as it was preset.
+class CSerialPortDlg : public QDialog {
+public:
+    enum { IDD = 133 };
+
+    static constexpr int IDC_COM1 = 1100;
+    static constexpr int IDC_COM2 = 1101;
+    static constexpr int IDC_9600 = 1102;
+    static constexpr int IDC_19200 = 1103;
+    static constexpr int IDOK = 1;
+    static constexpr int IDCANCEL = 2;
+
+    explicit CSerialPortDlg(QWidget* parent = nullptr);
+
+    // Preset before the dialog runs; the result after OK.
+    int m_port = 1;
+    int m_speed = 9600;
+
+    void accept() override;
+
+    QWidget* GetDlgItem(int id) const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void DoDataExchange(bool saveAndValidate);
+
+    bool m_initialised = false;
+
+    std::map<int, QWidget*> m_controls;
+};

@@ -1,0 +1,216 @@
+#include "app/TalvoApp.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+
+#include "app/AboutDlg.h"
+#include "app/AppDocument.h"
+#include "app/CommSelectDlg.h"
+#include "app/GuiUserInterface.h"
+#include "app/MainFrame.h"
+#include "app/PlatformNames.h"
+#include "app/Profile.h"
+#include "app/Resources.h"
+#include "app/Strings.h"
+#include "app/ValuesView.h"
+#include "model/CameraData.h"
+
+CTalvoApp* theApp = nullptr;
+
+namespace {
+
+constexpr int START_SPEED = 9600;
+
+}  // namespace
+
+bool IsServiceProgramName(const QString& programName)
+{
+    // completeBaseName drops the folder and the last extension ("velancam-service.exe").
+    return QFileInfo(programName)
+               .completeBaseName()
+               .compare(QLatin1String("velancam-service"), Qt::CaseInsensitive) == 0;
+}
+
+std::string CameraLinkLibraryFor(int radioIndex, const QString& libraryName)
+{
+    if (radioIndex == CCommSelectDlg::INDEX_EURESYS) {
+        return EURESYS_SERIAL_LIBRARY;
+    }
+    if (radioIndex == CCommSelectDlg::INDEX_MATROX) {
+        return MATROX_SERIAL_LIBRARY;
+    }
+    QString name = libraryName;
+    if (!name.isEmpty() && !QFileInfo(name).fileName().contains(QLatin1Char('.'))) {
+        name += QString::fromLatin1(LIBRARY_SUFFIX_LABEL);
+    }
+    return QFile::encodeName(name).toStdString();
+}
+
+CTalvoApp::CTalvoApp(const QString& programName)
+    : m_serviceConfiguration(IsServiceProgramName(programName)),
+      m_ui(std::make_unique<CGuiUserInterface>(*this)),
+      m_recentFiles(RECENT_FILE_COUNT)
+{
+    theApp = this;
+    SetUserInterface(m_ui.get());
+    // Idle time is when the event loop is about to wait for the next event.
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {
+        m_idleConnection = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock,
+                                            [this] { OnIdle(); });
+    }
+}
+
+CTalvoApp::~CTalvoApp()
+{
+    QObject::disconnect(m_idleConnection);
+    ExitInstance();
+    // The frame and its view go before the document they show.
+    m_frame.reset();
+    m_document.reset();
+    SetUserInterface(nullptr);
+    if (theApp == this) {
+        theApp = nullptr;
+    }
+}
+
+bool CTalvoApp::InitInstance(const AppOptions& options)
+{
+    // The profile: port paths, the recent-file list; "COM Port" is written at exit.
+    UseProfileForComPorts(true);
+    m_recentFiles.ReadList();
+
+    // How to reach the camera. No window exists yet, so the dialog has no owner.
+    bool cameraLink = false;
+    {
+        CCommSelectDlg dialog;
+        const QString answer = qEnvironmentVariable(CONNECTION_ANSWER_VARIABLE);
+        if (!answer.isEmpty() && !dialog.AnswerByItself(answer)) {
+            qWarning("%s: unknown answer '%s'; waiting for the operator",
+                     CONNECTION_ANSWER_VARIABLE, qPrintable(answer));
+        }
+        if (m_connectionHook) {
+            m_connectionHook(dialog);
+        }
+        dialog.exec();
+        if (!dialog.IsOpened()) {
+            m_exitCode = EXIT_CONNECTION_CANCELLED;
+            return false;
+        }
+        // A path that does not open has been reported; the program goes on without it.
+        cameraLink = dialog.GetKind() == CCommSelectDlg::KIND_CAMERA_LINK;
+        if (cameraLink) {
+            theCameraData.OpenCameraLink(
+                CameraLinkLibraryFor(dialog.GetRadioIndex(), dialog.GetLibraryName()));
+        } else {
+            theCameraData.OpenComPort(dialog.GetRadioIndex() + 1, START_SPEED);
+        }
+    }
+
+    // Every setting from the camera. A file named on the command line will replace them
+    // anyway, so a COM camera is not read then; the Camera Link path is read either way.
+    if (cameraLink || (options.file.empty() && theCameraData.IsComOpen())) {
+        theCameraData.UploadAll();
+    }
+
+    if (!ProcessShellCommand(options.file)) {
+        theCameraData.ClosePort();
+        m_exitCode = EXIT_START_FAILED;
+        return false;
+    }
+
+    m_frame->show();
+    m_frame->setAcceptDrops(true);
+    return true;
+}
+
+bool CTalvoApp::ProcessShellCommand(const std::string& file)
+{
+    m_document = std::make_unique<CAppDocument>(theCameraData, m_recentFiles);
+    m_frame = std::make_unique<CMainFrame>(*this, *m_document, m_serviceConfiguration);
+    CView* view = m_makeView ? m_makeView(*m_document, m_frame.get())
+                             : new CValuesView(*m_document, m_frame.get());
+    m_frame->SetView(view);
+
+    bool ok = true;
+    if (file.empty()) {
+        ok = m_document->OnFileNew();
+    } else {
+        ok = m_document->OpenDocumentFile(QFile::decodeName(QByteArray::fromStdString(file))) ==
+             CAppDocument::OpenResult::Opened;
+    }
+    if (!ok) {
+        m_frame.reset();
+        m_document.reset();
+    }
+    return ok;
+}
+
+void CTalvoApp::ExitInstance()
+{
+    if (m_exited) {
+        return;
+    }
+    m_exited = true;
+    // The last port opened or tried, 0 when none was: a record, never used at start-up.
+    WriteProfileInt(QString::fromLatin1(PROFILE_SETTINGS), QString::fromLatin1(PROFILE_COM_PORT),
+                    theCameraData.GetPortNumber());
+    UseProfileForComPorts(false);
+}
+
+void CTalvoApp::OnIdle()
+{
+    if (!m_frame) {
+        return;
+    }
+    // Menus and modal windows run event loops of their own; the idle text waits for them,
+    // so a menu prompt stays while its item is highlighted.
+    if (QApplication::activePopupWidget() != nullptr ||
+        QApplication::activeModalWidget() != nullptr) {
+        return;
+    }
+    const QString text = LoadQString(IDS_READY);
+    if (m_frame->GetStatusText() != text) {
+        m_frame->SetStatusText(text);
+    }
+    m_frame->OnUpdateComIndicator();
+}
+
+void CTalvoApp::OnAppAbout()
+{
+    CAboutDlg about(m_frame.get());
+    about.exec();
+}
+
+void CTalvoApp::OnFileNew()
+{
+    if (m_document) {
+        m_document->OnFileNew();
+    }
+}
+
+void CTalvoApp::OnFileOpen()
+{
+    if (m_document) {
+        m_document->OnFileOpen();
+    }
+}
+
+void CTalvoApp::OpenDocumentFile(const QString& path)
+{
+    if (m_document) {
+        m_document->OpenDocumentFile(path);
+    }
+}
+
+void CTalvoApp::OpenRecentFile(int index)
+{
+    if (!m_document || index < 0 || index >= m_recentFiles.Files().size()) {
+        return;
+    }
+    if (m_document->OpenDocumentFile(m_recentFiles.Files()[index]) ==
+        CAppDocument::OpenResult::Failed) {
+        m_recentFiles.Remove(index);
+    }
+}

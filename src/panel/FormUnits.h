@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QFont>
+#include <QRect>
+#include <QSize>
+
+#include "panel/PanelTables.h"
+
+// Dialog units of a font: a horizontal unit is a quarter of the average character width, a
+// vertical unit an eighth of the character height. Forms drawn in these units keep their
+// proportions at any font size or screen scale.
+class CFormUnits {
+public:
+    explicit CFormUnits(const QFont& font);
+
+    int X(int units) const;
+    int Y(int units) const;
+
+    // A rectangle in pixels from the same origin. Each edge is rounded on its own, so
+    // rectangles that meet in dialog units meet in pixels too.
+    QRect Rect(const DluRect& r) const;
+    QSize Size(int width, int height) const { return {X(width), Y(height)}; }
+
+private:
+    int m_baseX = 1;  // average character width, pixels
+    int m_baseY = 1;  // character height, pixels
+};
