@@ -4,7 +4,7 @@
 #include <QPushButton>
 
 #include "app/AppIcon.h"
-#include "app/DialogUnits.h"
+#include "panel/DialogUnits.h"
 
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
 {

@@ -16,10 +16,7 @@
 #include "app/SimulatedCamera.h"
 #include "app/TalvoApp.h"
 #include "model/CameraData.h"
-
-#ifdef VELANCAM_HAVE_PANEL
 #include "panel/TalvoView.h"
-#endif
 
 int main(int argc, char** argv)
 {
@@ -63,14 +60,12 @@ int main(int argc, char** argv)
     int status = 0;
     {
         CTalvoApp app(programName);
-#ifdef VELANCAM_HAVE_PANEL
         app.SetViewFactory([](CAppDocument& document, QWidget* parent) -> CView* {
             auto* panel = new CTalvoView(document.Core());
             return new CHostedView(
                 document, panel, [panel] { panel->OnInitialUpdate(); },
                 [panel] { panel->OnUpdate(); }, parent);
         });
-#endif
         status = app.InitInstance(options) ? QApplication::exec() : app.GetExitCode();
         app.ExitInstance();
     }

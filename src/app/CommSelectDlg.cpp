@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "app/DialogUnits.h"
+#include "panel/DialogUnits.h"
 #include "app/PlatformNames.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "app/DialogUnits.h"
+#include "panel/DialogUnits.h"
 
 CSerialPortDlg::CSerialPortDlg(QWidget* parent) : QDialog(parent)
 {

@@ -16,7 +16,7 @@
 
 #include "model/CameraData.h"
 #include "model/TalvoDoc.h"
-#include "panel/FormUnits.h"
+#include "panel/DialogUnits.h"
 #include "panel/PanelLayout.h"
 #include "panel/TalvoDocPanel.h"
 #include "tools/AwcWait.h"
@@ -244,7 +244,7 @@ void CTalvoView::Build()
 
 void CTalvoView::Layout()
 {
-    const CFormUnits units(font());
+    const CDialogUnits units(font());
     m_formSize = units.Rect(FORM_SIZE).size();
     // Rectangles are given from the form's corner; a widget inside a group box is placed
     // relative to the box.

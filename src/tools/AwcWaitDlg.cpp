@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "panel/FormUnits.h"
+#include "panel/DialogUnits.h"
 
 namespace {
 
@@ -49,7 +49,7 @@ CAwcWaitDlg::CAwcWaitDlg(CAwcCamera& camera, QWidget* parent)
 
 void CAwcWaitDlg::Layout()
 {
-    const CFormUnits units(font());
+    const CDialogUnits units(font());
     setFixedSize(units.Rect(kWindow).size());
     m_title->setGeometry(units.Rect(kTitle));
     m_comment->setGeometry(units.Rect(kComment));

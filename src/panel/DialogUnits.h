@@ -6,20 +6,26 @@
 
 #include "panel/PanelTables.h"
 
+class QWidget;
+
 // Dialog units of a font: a horizontal unit is a quarter of the average character width, a
-// vertical unit an eighth of the character height. Forms drawn in these units keep their
-// proportions at any font size or screen scale.
-class CFormUnits {
+// vertical unit an eighth of the character height. Forms and dialogs drawn in these units keep
+// their proportions at any font size or screen scale.
+class CDialogUnits {
 public:
-    explicit CFormUnits(const QFont& font);
+    explicit CDialogUnits(const QFont& font);
 
     int X(int units) const;
     int Y(int units) const;
+    QSize Size(int width, int height) const { return {X(width), Y(height)}; }
 
     // A rectangle in pixels from the same origin. Each edge is rounded on its own, so
     // rectangles that meet in dialog units meet in pixels too.
     QRect Rect(const DluRect& r) const;
-    QSize Size(int width, int height) const { return {X(width), Y(height)}; }
+
+    // Places a child of `dialog` at a rectangle given in dialog units from the dialog's top
+    // left corner, whatever widget (a group box, say) it sits in.
+    void Place(QWidget* dialog, QWidget* child, int x, int y, int width, int height) const;
 
 private:
     int m_baseX = 1;  // average character width, pixels

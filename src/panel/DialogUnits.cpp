@@ -1,16 +1,18 @@
-#include "app/DialogUnits.h"
+#include "panel/DialogUnits.h"
 
 #include <QFontMetrics>
+#include <QString>
 #include <QWidget>
+#include <algorithm>
 
 CDialogUnits::CDialogUnits(const QFont& font)
 {
     const QFontMetrics metrics(font);
-    // The average over the letters, rounded as the dialog manager has always done it.
+    // The average over the letters, rounded the way dialog templates have always been scaled.
     const int letters = metrics.horizontalAdvance(
         QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
-    m_baseX = qMax(1, (letters / 26 + 1) / 2);
-    m_baseY = qMax(1, metrics.height());
+    m_baseX = std::max(1, (letters / 26 + 1) / 2);
+    m_baseY = std::max(1, metrics.height());
 }
 
 int CDialogUnits::X(int units) const
@@ -23,9 +25,11 @@ int CDialogUnits::Y(int units) const
     return (units * m_baseY + 4) / 8;
 }
 
-QSize CDialogUnits::Size(int width, int height) const
+QRect CDialogUnits::Rect(const DluRect& r) const
 {
-    return {X(width), Y(height)};
+    const int left = X(r.x);
+    const int top = Y(r.y);
+    return {left, top, X(r.x + r.width) - left, Y(r.y + r.height) - top};
 }
 
 void CDialogUnits::Place(QWidget* dialog, QWidget* child, int x, int y, int width, int height) const
