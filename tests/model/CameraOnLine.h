@@ -13,6 +13,7 @@
 #include "model/ParamTable.h"
 #include "sim/CameraModel.h"
 #include "sim/FakeLineHost.h"
+#include "support/FramedMessages.h"
 #include "support/RecordingUi.h"
 
 // A settings object with its own simulated camera behind COM 1 of a fake line, on virtual
@@ -45,22 +46,7 @@ protected:
     }
 
     // The command messages the host framed, in order (text between STX and ETX).
-    std::vector<std::string> Messages() const
-    {
-        std::vector<std::string> out;
-        const std::vector<uint8_t> bytes = line.HostBytes();
-        for (size_t i = 0; i < bytes.size(); ++i) {
-            if (bytes[i] != STX) {
-                continue;
-            }
-            std::string text;
-            for (++i; i < bytes.size() && bytes[i] != ETX; ++i) {
-                text.push_back(static_cast<char>(bytes[i]));
-            }
-            out.push_back(text);
-        }
-        return out;
-    }
+    std::vector<std::string> Messages() const { return FramedMessages(line.HostBytes()); }
 
     static std::vector<int> BulkRows()
     {

@@ -27,6 +27,7 @@
 #include "panel/Readout.h"
 #include "sim/CameraModel.h"
 #include "sim/FakeLineHost.h"
+#include "support/FramedMessages.h"
 #include "support/RecordingUi.h"
 #include "support/SimProcess.h"
 #include "tools/AwcWait.h"
@@ -89,22 +90,7 @@ public:
     }
 
     // The command messages sent since the last ClearEvents (text between STX and ETX).
-    Messages Sent() const
-    {
-        Messages out;
-        const std::vector<uint8_t> bytes = line.HostBytes();
-        for (size_t i = 0; i < bytes.size(); ++i) {
-            if (bytes[i] != STX) {
-                continue;
-            }
-            std::string text;
-            for (++i; i < bytes.size() && bytes[i] != ETX; ++i) {
-                text.push_back(static_cast<char>(bytes[i]));
-            }
-            out.push_back(text);
-        }
-        return out;
-    }
+    Messages Sent() const { return FramedMessages(line.HostBytes()); }
 
     template <typename T>
     T* Get(int id) const
