@@ -107,7 +107,7 @@ CAppDocument::OpenResult CAppDocument::OpenDocumentFile(const QString& path)
     const QString absolute = QFileInfo(path).absoluteFilePath();
     // The core tells the operator what was wrong with a file it does not take.
     const CTalvoDoc::OpenResult r = m_doc.OpenDocument(LocalPath(absolute));
-    if (r == CTalvoDoc::OpenResult::Failed) {
+    if (r == CTalvoDoc::OpenResult::Failed || r == CTalvoDoc::OpenResult::Unreadable) {
         return OpenResult::Failed;
     }
     m_foreignFile = r == CTalvoDoc::OpenResult::Mismatch;

@@ -115,7 +115,10 @@ private:
 // Prints the bytes of each direction as one line, with the time since the first.
 class FrameTracer {
 public:
-    FrameTracer(std::ostream& err, Clock& clock) : m_err(err), m_clock(clock), m_start(clock.NowMs()) {}
+    FrameTracer(std::ostream& err, Clock& clock)
+        : m_err(err), m_clock(clock), m_start(clock.NowMs())
+    {
+    }
     ~FrameTracer() { Flush(); }
 
     void Add(bool sent, const uint8_t* data, int count)
@@ -341,7 +344,8 @@ int RunCli(const CliOptions& o, std::ostream& out, std::ostream& err)
                              : static_cast<Clock&>(SteadyClock::Instance());
     FrameTracer tracer(err, clock);
     if (o.trace) {
-        data.SetTrace([&](bool sent, const uint8_t* bytes, int count) { tracer.Add(sent, bytes, count); });
+        data.SetTrace(
+            [&](bool sent, const uint8_t* bytes, int count) { tracer.Add(sent, bytes, count); });
     }
     auto finish = [&](int status) {
         tracer.Flush();
@@ -379,8 +383,8 @@ int RunCli(const CliOptions& o, std::ostream& out, std::ostream& err)
         tracer.Flush();
         if (o.json) {
             out << "{\"index\":" << index << ",\"name\":" << JsonString(data.GetParamName(index))
-                << ",\"value\":" << data.GetValue(index, 0) << ",\"changed\":"
-                << (r > 0 ? "true" : "false") << "}\n";
+                << ",\"value\":" << data.GetValue(index, 0)
+                << ",\"changed\":" << (r > 0 ? "true" : "false") << "}\n";
         } else if (cmd == "get") {
             out << data.GetValue(index, 0) << '\n';
         }
@@ -394,13 +398,16 @@ int RunCli(const CliOptions& o, std::ostream& out, std::ostream& err)
             return finish(EXIT_CANNOT_CREATE);
         }
         if (o.json) {
-            out << "{\"file\":" << JsonString(o.args[0]) << ",\"bytes\":" << SETTINGS_FILE_SIZE << "}\n";
+            out << "{\"file\":" << JsonString(o.args[0]) << ",\"bytes\":" << SETTINGS_FILE_SIZE
+                << "}\n";
         }
         return finish(0);
     }
     if (cmd == "load") {
         int sent = 0;
         switch (doc.OpenDocument(o.args[0], &sent)) {
+            case CTalvoDoc::OpenResult::Unreadable:
+                return finish(EXIT_NO_INPUT);
             case CTalvoDoc::OpenResult::Failed:
                 return finish(EXIT_FILE_REFUSED);
             case CTalvoDoc::OpenResult::Mismatch:
@@ -452,19 +459,25 @@ const char* CliHelp()
            "Reads and writes the settings of a VELANCAM-SX camera.\n"
            "\n"
            "Connection (one of them; 'show' needs none):\n"
-           "  --com N         COM port N (1..10): the device in $VELANCAM_COM<N>, else /dev/ttyS<N-1>\n"
-           "  --device PATH   the serial device at PATH (9600 baud, 8 data bits, no parity, 1 stop bit)\n"
+           "  --com N         COM port N (1..10): the device in $VELANCAM_COM<N>, else "
+           "/dev/ttyS<N-1>\n"
+           "                  (the desktop program's Ports/COM<N> entries apply to it only)\n"
+           "  --device PATH   the serial device at PATH (9600 baud, 8 data bits, no parity, 1 stop "
+           "bit)\n"
            "  --cl-lib FILE   a Camera Link frame grabber's serial library\n"
            "  --simulate      a simulated camera inside this program\n"
            "\n"
            "Commands:\n"
-           "  read-all            read every readable parameter; print all 84 rows: index, name, value\n"
+           "  read-all            read every readable parameter; print all 84 rows: index, name, "
+           "value\n"
            "  get INDEX           read one parameter from the camera; print its value (decimal)\n"
            "  set INDEX VALUE     write one parameter (VALUE decimal or 0x hex)\n"
            "  save FILE           read all, then store FILE as a settings file\n"
-           "  load FILE           open FILE as the program does: take its bulk values and send them\n"
+           "  load FILE           open FILE as the program does: take its bulk values and send "
+           "them\n"
            "  show FILE           print a settings file's 84 values; no camera needed\n"
-           "  send MESSAGE        send a raw message (no reply awaited beyond the acknowledgement)\n"
+           "  send MESSAGE        send a raw message (no reply awaited beyond the "
+           "acknowledgement)\n"
            "  query MESSAGE       send a raw message and print the reply's six data characters\n"
            "\n"
            "Options:\n"
@@ -474,6 +487,8 @@ const char* CliHelp()
            "\n"
            "Exit status:\n"
            "  0      success\n"
+           "  1      the connection could not be made for a reason without an error code\n"
+           "         (a Camera Link board that did not open; its message is on stderr)\n"
            "  2..27  a camera operation failed with this error code; its text is on stderr\n"
            "  64     the command line is wrong\n"
            "  65     a settings file was refused (not a settings file, or it ends early)\n"

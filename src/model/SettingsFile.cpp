@@ -8,6 +8,7 @@
 
 #if defined(__unix__) || defined(__APPLE__)
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -57,8 +58,7 @@ bool ReadU32(const uint8_t* data, size_t size, size_t& pos, uint32_t& v)
 // The archive's string length: a byte below 0xFF; else 0xFF and a 16-bit length below 0xFFFE;
 // else 0xFF 0xFFFF and a 32-bit length. 0xFF 0xFFFE announces 16-bit characters, and the
 // length follows in the same forms.
-bool ReadStringLength(const uint8_t* data, size_t size, size_t& pos, uint32_t& length,
-                      bool& wide)
+bool ReadStringLength(const uint8_t* data, size_t size, size_t& pos, uint32_t& length, bool& wide)
 {
     wide = false;
     for (;;) {
@@ -110,7 +110,8 @@ bool ReadArchiveString(const uint8_t* data, size_t size, size_t& pos, std::strin
             text.push_back(static_cast<char>(p[i]));
             continue;
         }
-        const uint32_t c = static_cast<uint32_t>(p[2 * i]) | static_cast<uint32_t>(p[2 * i + 1]) << 8;
+        const uint32_t c = static_cast<uint32_t>(p[2 * i]) | static_cast<uint32_t>(p[2 * i + 1])
+                                                                 << 8;
         // Characters outside 8-bit text cannot match the header; mark them as unknown.
         text.push_back(c < 0x80 ? static_cast<char>(c) : '?');
     }
@@ -186,7 +187,16 @@ bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& by
                          std::string& error)
 {
     namespace fs = std::filesystem;
-    const fs::path target(path);
+    std::error_code ec;
+    // Save through a link into the file it names, so the link stays a link.
+    fs::path target(path);
+    if (fs::is_symlink(fs::symlink_status(target, ec))) {
+        const fs::path resolved = fs::weakly_canonical(target, ec);
+        if (!ec) {
+            target = resolved;
+        }
+    }
+    const fs::file_status old = fs::status(target, ec);
     fs::path temp = target;
     temp += ".saving";
     {
@@ -198,6 +208,10 @@ bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& by
         bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
         ok = std::fflush(f) == 0 && ok;
 #if defined(__unix__) || defined(__APPLE__)
+        // The new file keeps the old one's permissions.
+        if (fs::exists(old)) {
+            fchmod(fileno(f), static_cast<mode_t>(old.permissions()) & 07777);
+        }
         // On disk before the rename, so a crash leaves the old file or the new one.
         ok = fsync(fileno(f)) == 0 && ok;
 #endif
@@ -209,7 +223,6 @@ bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& by
             return false;
         }
     }
-    std::error_code ec;
     fs::rename(temp, target, ec);
     if (ec) {
         error = "cannot replace " + path + ": " + ec.message();

@@ -82,7 +82,7 @@ CTalvoDoc::OpenResult CTalvoDoc::OpenDocument(const std::string& path, int* send
     std::string error;
     if (!ReadFileBytes(path, bytes, error)) {
         Tell(error);
-        return OpenResult::Failed;
+        return OpenResult::Unreadable;
     }
     // The whole file is checked before any value is replaced, so a file that ends early
     // leaves the settings as they were.

@@ -31,9 +31,10 @@ public:
     void OnNewDocument();
 
     enum class OpenResult {
-        Opened,    // values taken from the file and sent to the camera
-        Mismatch,  // not a settings file of this program: told so, nothing changed
-        Failed,    // could not be read or ends early: told so, nothing changed, not opened
+        Opened,      // values taken from the file and sent to the camera
+        Mismatch,    // not a settings file of this program: told so, nothing changed
+        Failed,      // ends early: told so, nothing changed, not opened
+        Unreadable,  // could not be read at all: told so, nothing changed, not opened
     };
     // Opens a settings file as the document. On Opened and Mismatch the file becomes the
     // document (as the program has always done); sendResult receives the write-all result.

@@ -40,8 +40,10 @@ void CameraResponder::OnByte(uint8_t byte, std::vector<uint8_t>& out)
                 return;
             }
             if (byte == NAK) {
-                // The host rejected the reply: send it again, but not forever.
-                if (++m_retransmissions <= 8) {
+                // The host rejected the reply: send it again. After its fourth rejection the
+                // host gives up and sends the command anew, and a late copy would only land in
+                // the middle of that new exchange.
+                if (++m_retransmissions < CCommPort::BAD_REPLIES_PER_ATTEMPT) {
                     SendReply(out);
                 } else {
                     m_state = State::Idle;

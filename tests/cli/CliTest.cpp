@@ -101,15 +101,17 @@ TEST_F(CliProgram, SaveWritesASettingsFileThatShowReadsBack)
     EXPECT_EQ(shown.out, Cli({"--simulate", "read-all"}).out);
 
     const ProcessResult json = Cli({"--json", "show", file});
-    EXPECT_EQ(json.out.rfind("{\"parameters\":[{\"index\":0,\"name\":\"TRIGGER MODE\",\"value\":0}", 0),
-              0u);
+    EXPECT_EQ(
+        json.out.rfind("{\"parameters\":[{\"index\":0,\"name\":\"TRIGGER MODE\",\"value\":0}", 0),
+        0u);
 }
 
 TEST_F(CliProgram, RefusedSettingsFiles)
 {
     std::vector<uint8_t> bytes = EncodeSettings(SettingsValues{});
     const std::string shortFile = File("short.qx");
-    std::ofstream(shortFile, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), 100);
+    std::ofstream(shortFile, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), 100);
     bytes[5] = 'x';  // "TALVxX..."
     const std::string wrong = File("wrong.qx");
     std::ofstream(wrong, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), 360);
@@ -125,6 +127,7 @@ TEST_F(CliProgram, RefusedSettingsFiles)
     EXPECT_EQ(r.status, EXIT_FILE_REFUSED);
     EXPECT_EQ(r.err, "Unexpected file format.\n");
     EXPECT_EQ(Cli({"show", File("missing.qx")}).status, EXIT_NO_INPUT);
+    EXPECT_EQ(Cli({"--simulate", "load", File("missing.qx")}).status, EXIT_NO_INPUT);
     EXPECT_EQ(Cli({"--simulate", "save", File("no/such/folder.qx")}).status, EXIT_CANNOT_CREATE);
 }
 

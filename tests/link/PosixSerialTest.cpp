@@ -358,6 +358,23 @@ TEST_F(PosixPty, PurgeClearsOnlyTheNamedQueue)
     EXPECT_EQ(device->TakeLineErrors(), 0u);
 }
 
+// The ACK that ends an exchange must reach the camera even when the next command's purge
+// comes before the far end has read it.
+TEST_F(PosixPty, PurgeKeepsWhatACompletedWriteSent)
+{
+    auto device = PosixSerialDevice::Open(m_slavePath);
+    ASSERT_NE(device, nullptr);
+    ASSERT_TRUE(device->Configure(SerialSettings{}));
+    const uint8_t ack = ACK;
+    ASSERT_EQ(device->Write(&ack, 1, 1000), 1);
+    EXPECT_TRUE(device->Purge(PURGE_TXCLEAR | PURGE_RXCLEAR));
+    pollfd p{m_master, POLLIN, 0};
+    ASSERT_EQ(poll(&p, 1, 2000), 1);
+    uint8_t got = 0;
+    EXPECT_EQ(read(m_master, &got, 1), 1);
+    EXPECT_EQ(got, ACK);
+}
+
 TEST_F(PosixPty, FullOutputQueueGivesAShortWriteAfterWaiting)
 {
     auto device = PosixSerialDevice::Open(m_slavePath);

@@ -13,7 +13,6 @@ namespace {
 
 class CameraData : public CameraOnLine {
 protected:
-
     // The value each row's read returns from the camera right now.
     Values OnCamera()
     {

@@ -237,6 +237,24 @@ TEST_F(AtomicWrite, CreatesOrReplacesTheFileAndLeavesNothingElse)
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"camera.qx"});
 }
 
+// Saving through a link updates the file it names; the replacement keeps the permissions.
+TEST_F(AtomicWrite, KeepsLinksAndPermissions)
+{
+    namespace fs = std::filesystem;
+    const std::string real = dir.File("real.qx");
+    const std::string link = dir.File("link.qx");
+    PutFile(real, Bytes(10, 1));
+    fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    fs::create_symlink("real.qx", link);
+    const Bytes bytes = EncodeSettings(SampleValues());
+    std::string error;
+    ASSERT_TRUE(WriteFileAtomically(link, bytes, error)) << error;
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link)));
+    EXPECT_EQ(FileBytes(real), bytes);
+    EXPECT_EQ(fs::status(real).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
 TEST_F(AtomicWrite, FailureIsReportedAndLeavesNothingBehind)
 {
     std::filesystem::create_directory(dir.File("taken.qx"));

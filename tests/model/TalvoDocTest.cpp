@@ -15,7 +15,6 @@ namespace {
 
 class TalvoDoc : public CameraOnLine {
 protected:
-
     // A settings file whose every value differs from the defaults and from the camera's.
     static SettingsValues FileValues()
     {
@@ -191,7 +190,9 @@ TEST_F(TalvoDoc, UnreadableFilesAreNotOpened)
         ui.boxes.clear();
         ui.viewUpdates = 0;
 
-        EXPECT_EQ(doc.OpenDocument(path), CTalvoDoc::OpenResult::Failed) << c.name;
+        EXPECT_EQ(doc.OpenDocument(path),
+                  c.exists ? CTalvoDoc::OpenResult::Failed : CTalvoDoc::OpenResult::Unreadable)
+            << c.name;
         ASSERT_EQ(ui.boxes.size(), 1u) << c.name;
         if (c.text != nullptr) {
             EXPECT_EQ(ui.boxes[0].text, c.text) << c.name;

@@ -156,6 +156,8 @@ TEST_F(SimPty, FaultsFromTheCommandLine)
     for (const Case& c :
          {Case{{"--fault", "nak-frames=4"}, -20}, Case{{"--fault", "wrong-ack"}, -20},
           Case{{"--fault", "bad-reply=2", "--fault", "noise"}, 0},
+          // Four bad replies end an attempt and the command is sent again.
+          Case{{"--fault", "bad-reply=4"}, 0}, Case{{"--fault", "bad-reply=100"}, -25},
           Case{{"--fault", "delay=150", "--baud", "9600"}, 0}}) {
         SimProcess s;
         ASSERT_TRUE(s.Start(VELANCAM_SIM_PATH, c.args));

@@ -5,6 +5,8 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -20,6 +22,17 @@
 #endif
 
 namespace {
+
+// Unix98 pseudo-terminal slaves (/dev/pts/N) have major numbers 136 to 143.
+bool IsPseudoTerminal(int fd)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) {
+        return false;
+    }
+    const unsigned m = major(st.st_rdev);
+    return m >= 136 && m <= 143;
+}
 
 std::function<std::string(int)>& ProfileLookup()
 {
@@ -212,7 +225,11 @@ std::unique_ptr<PosixSerialDevice> PosixSerialDevice::Open(const std::string& pa
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         return nullptr;
     }
-    device->m_exclusive = ::ioctl(fd, TIOCEXCL) == 0;
+    // Not on pseudo-terminals: the far end (a simulator) may hold the line open for ever, so
+    // the flag would outlive a client that died and lock out the next one. The lock is enough.
+    if (!IsPseudoTerminal(fd)) {
+        device->m_exclusive = ::ioctl(fd, TIOCEXCL) == 0;
+    }
 
     // The camera's line driver is powered from the handshake lines.
     int lines = TIOCM_DTR | TIOCM_RTS;
@@ -306,6 +323,7 @@ int PosixSerialDevice::Write(const uint8_t* data, int count, uint64_t timeoutMs)
                 if (IsGoneError(errno)) {
                     MarkLost();
                 }
+                m_unsentOutput = true;
                 return -1;
             }
         }
@@ -319,6 +337,9 @@ int PosixSerialDevice::Write(const uint8_t* data, int count, uint64_t timeoutMs)
             MarkLost();
             return -1;
         }
+    }
+    if (written < count) {
+        m_unsentOutput = true;  // the line did not take it all in time
     }
     return written;
 }
@@ -380,7 +401,16 @@ bool PosixSerialDevice::Purge(uint32_t flags)
     if (!tx && !rx) {
         return true;  // nothing is ever pending inside this device, so aborting is a no-op
     }
-    const int queue = tx && rx ? TCIOFLUSH : (tx ? TCOFLUSH : TCIFLUSH);
+    // A completed write counts as sent, as on a line whose writes return once the bytes are
+    // out: the kernel may still hold them (a pseudo-terminal until the far end reads them), and
+    // flushing them would drop, say, the ACK that ended the previous exchange. Only output a
+    // write gave up on is discarded.
+    const bool dropOutput = tx && m_unsentOutput;
+    m_unsentOutput = false;
+    if (!dropOutput && !rx) {
+        return true;
+    }
+    const int queue = dropOutput && rx ? TCIOFLUSH : (dropOutput ? TCOFLUSH : TCIFLUSH);
     return ::tcflush(m_fd, queue) == 0;
 }
 

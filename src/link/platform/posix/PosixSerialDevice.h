@@ -63,6 +63,7 @@ private:
     bool m_haveCounters = false;
     LineCounters m_counters;
     bool m_lost = false;
+    bool m_unsentOutput = false;  // a write gave up with bytes still queued
     uint32_t m_pendingErrors = 0;
 };
 
