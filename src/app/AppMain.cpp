@@ -12,11 +12,9 @@
 #include "app/AppDocument.h"
 #include "app/AppIcon.h"
 #include "app/AppOptions.h"
-#include "app/HostedView.h"
 #include "app/SimulatedCamera.h"
 #include "app/TalvoApp.h"
 #include "model/CameraData.h"
-#include "panel/TalvoView.h"
 
 int main(int argc, char** argv)
 {
@@ -27,8 +25,8 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    // The simulated camera comes first: its device must be COM 1 before anything, the toolkit
-    // included, runs a thread that might read the environment.
+    // The simulated camera comes first: its device must be COM 1 before the toolkit starts
+    // threads that might read the environment. The camera's own thread never reads it.
     std::unique_ptr<CSimulatedCamera> camera;
     if (early.simulate) {
         camera = std::make_unique<CSimulatedCamera>();
@@ -60,12 +58,6 @@ int main(int argc, char** argv)
     int status = 0;
     {
         CTalvoApp app(programName);
-        app.SetViewFactory([](CAppDocument& document, QWidget* parent) -> CView* {
-            auto* panel = new CTalvoView(document.Core());
-            return new CHostedView(
-                document, panel, [panel] { panel->OnInitialUpdate(); },
-                [panel] { panel->OnUpdate(); }, parent);
-        });
         status = app.InitInstance(options) ? QApplication::exec() : app.GetExitCode();
         app.ExitInstance();
     }

@@ -8,8 +8,8 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "panel/DialogUnits.h"
 #include "app/PlatformNames.h"
+#include "panel/DialogUnits.h"
 
 namespace {
 

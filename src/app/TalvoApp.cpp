@@ -9,13 +9,14 @@
 #include "app/AppDocument.h"
 #include "app/CommSelectDlg.h"
 #include "app/GuiUserInterface.h"
+#include "app/HostedView.h"
 #include "app/MainFrame.h"
 #include "app/PlatformNames.h"
 #include "app/Profile.h"
 #include "app/Resources.h"
 #include "app/Strings.h"
-#include "app/ValuesView.h"
 #include "model/CameraData.h"
+#include "panel/TalvoView.h"
 
 CTalvoApp* theApp = nullptr;
 
@@ -125,12 +126,25 @@ bool CTalvoApp::InitInstance(const AppOptions& options)
     return true;
 }
 
+namespace {
+
+// The program's one view: the control panel, scrolled when the window is smaller than the form.
+CView* MakePanelView(CAppDocument& document, QWidget* parent)
+{
+    auto* panel = new CTalvoView(document.Core());
+    return new CHostedView(
+        document, panel, [panel] { panel->OnInitialUpdate(); }, [panel] { panel->OnUpdate(); },
+        parent);
+}
+
+}  // namespace
+
 bool CTalvoApp::ProcessShellCommand(const std::string& file)
 {
     m_document = std::make_unique<CAppDocument>(theCameraData, m_recentFiles);
     m_frame = std::make_unique<CMainFrame>(*this, *m_document, m_serviceConfiguration);
     CView* view = m_makeView ? m_makeView(*m_document, m_frame.get())
-                             : new CValuesView(*m_document, m_frame.get());
+                             : MakePanelView(*m_document, m_frame.get());
     m_frame->SetView(view);
 
     bool ok = true;

@@ -1,5 +1,6 @@
 #include "panel/DialogUnits.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QString>
 #include <QWidget>
@@ -13,6 +14,13 @@ CDialogUnits::CDialogUnits(const QFont& font)
         QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
     m_baseX = std::max(1, (letters / 26 + 1) / 2);
     m_baseY = std::max(1, metrics.height());
+}
+
+QFont CDialogUnits::FormFont(int points)
+{
+    QFont f = QApplication::font();
+    f.setPointSize(points);
+    return f;
 }
 
 int CDialogUnits::X(int units) const

@@ -15,6 +15,10 @@ class CDialogUnits {
 public:
     explicit CDialogUnits(const QFont& font);
 
+    // The font a form or dialog is designed in: the desktop's font at the given point size
+    // (the program's forms are all drawn for 8 points).
+    static QFont FormFont(int points = 8);
+
     int X(int units) const;
     int Y(int units) const;
     QSize Size(int width, int height) const { return {X(width), Y(height)}; }

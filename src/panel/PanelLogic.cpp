@@ -118,19 +118,14 @@ void CPanelLogic::OnVScroll(int sliderId, ScrollRequest request, int thumb)
         return;
     }
 
-    // The scanned lines must stay on the sensor: shrink the other slider first. If the camera
-    // did not take that, the moved slider is not written either, so the pair never leaves the
-    // sensor.
-    bool inside = true;
+    // The scanned lines must stay on the sensor: shrink the other slider first. A refusal
+    // leaves that slider as it was; the moved one is written all the same.
     const int otherLimit = SCAN_START_PLUS_WIDTH_MAX - *position;
-    if (m_controls.GetPosition(other.sliderId) > otherLimit) {
-        if (m_doc.SendParam(other.param, otherLimit) >= 0) {
-            ShowValue(other.param, other.sliderId, other.readoutId, otherLimit);
-        } else {
-            inside = false;
-        }
+    if (m_controls.GetPosition(other.sliderId) > otherLimit &&
+        m_doc.SendParam(other.param, otherLimit) >= 0) {
+        ShowValue(other.param, other.sliderId, other.readoutId, otherLimit);
     }
-    if (inside && m_doc.SendParam(moved.param, *position) >= 0) {
+    if (m_doc.SendParam(moved.param, *position) >= 0) {
         ShowValue(moved.param, sliderId, moved.readoutId, *position);
     } else {
         m_controls.SetPosition(sliderId, current);

@@ -92,6 +92,7 @@ CTalvoView::CTalvoView(std::unique_ptr<CPanelDocument> ownedDocument,
       m_logic(document != nullptr ? *document : *m_ownedDocument, m_controls)
 {
     Build();
+    setFont(CDialogUnits::FormFont());  // the form is drawn for 8 points
     // The wait window lives as long as the panel; it is first reset at the initial update.
     m_awcDlg = new CAwcWaitDlg(awcCamera != nullptr ? *awcCamera : *m_ownedCamera, this);
     Layout();

@@ -126,14 +126,24 @@ struct FakeCameras {
 #include "app/CommSelectDlg.h"
 #include "app/MainFrame.h"
 #include "app/TalvoApp.h"
+#include "app/ValuesView.h"
 
 // Starts the program in this process as far as its main window: the connection dialog gets
 // the given button ids clicked (and text typed into the library field), then OPEN.
+// Starts the program as InitInstance does, answering the connection dialog with `clicks`
+// then OPEN. Unless `withPanel`, the window shows a plain table of the stored values, which
+// lets tests read any parameter as shown.
 inline std::unique_ptr<CTalvoApp> StartApp(const QString& programName = QStringLiteral("velancam"),
                                            QList<int> clicks = {}, const QString& library = {},
-                                           const std::string& file = {}, bool* started = nullptr)
+                                           const std::string& file = {}, bool* started = nullptr,
+                                           bool withPanel = false)
 {
     auto app = std::make_unique<CTalvoApp>(programName);
+    if (!withPanel) {
+        app->SetViewFactory([](CAppDocument& doc, QWidget* parent) -> CView* {
+            return new CValuesView(doc, parent);
+        });
+    }
     app->SetConnectionDialogHook([clicks, library](CCommSelectDlg& dlg) {
         QTimer::singleShot(0, &dlg, [&dlg, clicks, library] {
             for (int id : clicks) {

@@ -1,16 +1,20 @@
 // Start-up and shutdown of the program: the connection, the first read, a settings file named
 // on the command line, the last COM port in the profile, and the exit statuses.
 
+#include <QLabel>
 #include <QProcess>
+#include <QSlider>
 #include <QTableWidget>
 #include <QtTest>
 
 #include "GuiTestSupport.h"
+#include "app/HostedView.h"
 #include "app/Profile.h"
 #include "app/Resources.h"
 #include "app/SimulatedCamera.h"
-#include "app/ValuesView.h"
 #include "model/SettingsFile.h"
+#include "panel/Readout.h"
+#include "panel/TalvoView.h"
 
 namespace {
 
@@ -94,25 +98,30 @@ private slots:
     void startAgainstSimulatedCamera()
     {
         CSimulatedCamera camera;
+        camera.Model().SetParamValue(5, 321);  // GAIN LEVEL, not its default; before its thread
         std::string error;
         QVERIFY2(camera.Start(error), error.c_str());
         OpenProfile().setValue(QStringLiteral("Ports/COM1"),
                                QString::fromStdString(camera.DevicePath()));
-        camera.Model().SetParamValue(5, 321);  // GAIN LEVEL, not its default
 
         bool started = false;
-        auto app = StartApp(QStringLiteral("velancam"), {}, {}, {}, &started);
+        auto app = StartApp(QStringLiteral("velancam"), {}, {}, {}, &started, true);
         QVERIFY(started);
         CMainFrame& frame = *app->GetMainWnd();
         QVERIFY(frame.isVisible());
-        QCOMPARE(frame.windowTitle(), QStringLiteral("VELANCAM-SX"));
+        // The panel's first update names the window with the application's title.
+        QCOMPARE(frame.windowTitle(), QStringLiteral(" VELANCAM-SX"));
         QCOMPARE(frame.size(), QSize(960, 630));
         QVERIFY(frame.acceptDrops());
         Idle();
         QCOMPARE(frame.GetStatusText(), QStringLiteral("Ready"));
         QCOMPARE(frame.GetComPaneText(), QStringLiteral("COM1"));
-        auto* view = static_cast<CValuesView*>(frame.GetActiveView());
-        QCOMPARE(view->Table()->item(5, 2)->text(), QStringLiteral("321"));
+        // The control panel shows what was read: GAINLEVEL's slider and read-out.
+        auto* hosted = static_cast<CHostedView*>(frame.GetActiveView());
+        auto* panel = static_cast<CTalvoView*>(hosted->Content());
+        QCOMPARE(static_cast<QSlider*>(panel->Control(1024))->value(), 321);
+        QCOMPARE(static_cast<QLabel*>(panel->Control(1025))->text(),
+                 QString::fromStdString(FormatReadout(5, 1024, 321)));
         QVERIFY(!app->GetDocument()->IsModified());
 
         // A picture of the window for people to look at.

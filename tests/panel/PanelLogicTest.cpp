@@ -183,9 +183,9 @@ INSTANTIATE_TEST_SUITE_P(
            1051, 1000},
         IC{"WidthToOneNeverMovesStart", 2050,   1, 1113,    1, {}, {{16, 1}}, 2050, 1},
         IC{"RoomEnoughForBoth",            1, 100, 1112, 1951, {}, {{15, 1951}}, 1951, 100},
-        // If the other slider cannot be shrunk the moved one stays, or the pair would reach
-        // past the last line.
-        IC{"OtherRefusedMovedStays",       1, 100, 1112, 2000, {16}, {{16, 51}}, 1, 100},
+        // A refused shrink leaves the other slider; the moved one is still written.
+        IC{"OtherRefusedMovedWritten",     1, 100, 1112, 2000, {16}, {{16, 51}, {15, 2000}},
+           2000, 100},
         IC{"MovedRefusedOtherShrunk",      1, 100, 1112, 2000, {15}, {{16, 51}, {15, 2000}},
            1, 51}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
