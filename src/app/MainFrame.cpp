@@ -19,6 +19,7 @@
 #include "app/Strings.h"
 #include "app/TalvoApp.h"
 #include "app/View.h"
+#include "model/Connection.h"
 
 namespace {
 
@@ -185,8 +186,7 @@ QString CMainFrame::GetComPaneText() const
 void CMainFrame::OnUpdateComIndicator()
 {
     const CCameraData& camera = m_document.Data();
-    m_comPane->setText(camera.IsComOpen() ? QStringLiteral("COM%1").arg(camera.GetPortNumber())
-                                          : QStringLiteral(" ?"));
+    m_comPane->setText(QString::fromStdString(ComIndicatorText(camera)));
     m_comPane->setEnabled(true);
 }
 

@@ -16,15 +16,10 @@
 #include "app/Resources.h"
 #include "app/Strings.h"
 #include "model/CameraData.h"
+#include "model/Connection.h"
 #include "panel/TalvoView.h"
 
 CTalvoApp* theApp = nullptr;
-
-namespace {
-
-constexpr int START_SPEED = 9600;
-
-}  // namespace
 
 bool IsServiceProgramName(const QString& programName)
 {
@@ -32,21 +27,6 @@ bool IsServiceProgramName(const QString& programName)
     return QFileInfo(programName)
                .completeBaseName()
                .compare(QLatin1String("velancam-service"), Qt::CaseInsensitive) == 0;
-}
-
-std::string CameraLinkLibraryFor(int radioIndex, const QString& libraryName)
-{
-    if (radioIndex == CCommSelectDlg::INDEX_EURESYS) {
-        return EURESYS_SERIAL_LIBRARY;
-    }
-    if (radioIndex == CCommSelectDlg::INDEX_MATROX) {
-        return MATROX_SERIAL_LIBRARY;
-    }
-    QString name = libraryName;
-    if (!name.isEmpty() && !QFileInfo(name).fileName().contains(QLatin1Char('.'))) {
-        name += QString::fromLatin1(LIBRARY_SUFFIX_LABEL);
-    }
-    return QFile::encodeName(name).toStdString();
 }
 
 CTalvoApp::CTalvoApp(const QString& programName)
@@ -102,8 +82,8 @@ bool CTalvoApp::InitInstance(const AppOptions& options)
         // A path that does not open has been reported; the program goes on without it.
         cameraLink = dialog.GetKind() == CCommSelectDlg::KIND_CAMERA_LINK;
         if (cameraLink) {
-            theCameraData.OpenCameraLink(
-                CameraLinkLibraryFor(dialog.GetRadioIndex(), dialog.GetLibraryName()));
+            theCameraData.OpenCameraLink(CameraLinkLibraryFor(
+                dialog.GetRadioIndex(), QFile::encodeName(dialog.GetLibraryName()).toStdString()));
         } else {
             theCameraData.OpenComPort(dialog.GetRadioIndex() + 1, START_SPEED);
         }
@@ -111,7 +91,8 @@ bool CTalvoApp::InitInstance(const AppOptions& options)
 
     // Every setting from the camera. A file named on the command line will replace them
     // anyway, so a COM camera is not read then; the Camera Link path is read either way.
-    if (cameraLink || (options.file.empty() && theCameraData.IsComOpen())) {
+    if (ReadsAtStart(cameraLink ? ConnectionKind::CameraLink : ConnectionKind::Com,
+                     !options.file.empty(), theCameraData.IsComOpen())) {
         theCameraData.UploadAll();
     }
 

@@ -80,8 +80,3 @@ extern CTalvoApp* theApp;
 // Whether a program started under this name runs in the service configuration: its file name
 // without folder and extension is "velancam-service", in any letter case.
 bool IsServiceProgramName(const QString& programName);
-
-// The library the start-up loads for a Camera Link choice of the connection dialog: the board
-// makers' libraries for their buttons, otherwise the name the operator gave. A name without
-// a suffix gets the platform's library suffix, as the platform's own loader does elsewhere.
-std::string CameraLinkLibraryFor(int radioIndex, const QString& libraryName);

@@ -11,6 +11,7 @@
 #include "app/CommSelectDlg.h"
 #include "app/SerialPortDlg.h"
 #include "app/TalvoApp.h"
+#include "model/Connection.h"
 
 using Dlg = CCommSelectDlg;
 
@@ -171,7 +172,8 @@ private slots:
         QCOMPARE(dlg.GetRadioIndex(), index);
         QCOMPARE(dlg.GetLibraryName(), typed);
         if (kind == Dlg::KIND_CAMERA_LINK) {
-            QCOMPARE(QString::fromStdString(CameraLinkLibraryFor(index, dlg.GetLibraryName())),
+            QCOMPARE(QString::fromStdString(
+                         CameraLinkLibraryFor(index, dlg.GetLibraryName().toStdString())),
                      library);
         }
     }
