@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "app/PlatformNames.h"
+#include "model/Connection.h"
 #include "panel/DialogUnits.h"
 
 namespace {
@@ -89,7 +89,7 @@ CCommSelectDlg::CCommSelectDlg(QWidget* parent) : QDialog(parent)
     remember(IDC_LIBRARY_NAME, m_libraryEdit);
     m_libraryEdit->setAccessibleName(QStringLiteral("Serial library"));
     du.Place(this, m_libraryEdit, 105, 70, 50, 13);
-    auto* suffix = new QLabel(QString::fromLatin1(LIBRARY_SUFFIX_LABEL), board);
+    auto* suffix = new QLabel(QString::fromLatin1(LIBRARY_SUFFIX), board);
     remember(IDC_LIBRARY_SUFFIX, suffix);
     du.Place(this, suffix, 158, 72, 20, 9);
     auto* browse = new QPushButton(QStringLiteral("Browse"), board);

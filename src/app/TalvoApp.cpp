@@ -11,7 +11,6 @@
 #include "app/GuiUserInterface.h"
 #include "app/HostedView.h"
 #include "app/MainFrame.h"
-#include "app/PlatformNames.h"
 #include "app/Profile.h"
 #include "app/Resources.h"
 #include "app/Strings.h"

@@ -14,15 +14,20 @@ inline constexpr int CONNECTION_INDEX_MATROX = 11;
 inline constexpr int CONNECTION_INDEX_OTHER = 12;
 inline constexpr int START_SPEED = 9600;
 
-// The board makers' serial libraries, named the platform's way.
+// The board makers' serial libraries and library files in general, named the platform's way
+// (also as the connection dialog speaks of them).
 #ifdef _WIN32
 inline constexpr const char* EURESYS_SERIAL_LIBRARY = "clseremc.dll";
 inline constexpr const char* MATROX_SERIAL_LIBRARY = "clsermtx.dll";
 inline constexpr const char* LIBRARY_SUFFIX = ".dll";
+inline constexpr const char* LIBRARY_FILE_FILTER = "dll file (*.dll)";
+inline constexpr const char* LIBRARY_DEFAULT_SUFFIX = "dll";
 #else
 inline constexpr const char* EURESYS_SERIAL_LIBRARY = "libclseremc.so";
 inline constexpr const char* MATROX_SERIAL_LIBRARY = "libclsermtx.so";
 inline constexpr const char* LIBRARY_SUFFIX = ".so";
+inline constexpr const char* LIBRARY_FILE_FILTER = "so file (*.so)";
+inline constexpr const char* LIBRARY_DEFAULT_SUFFIX = "so";
 #endif
 
 // The library a Camera Link choice loads: a maker's library for their button, otherwise the
