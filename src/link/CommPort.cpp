@@ -1,5 +1,6 @@
 #include "link/CommPort.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -40,6 +41,12 @@ void CCommPort::Trace(bool sent, const void* data, int count)
     if (m_trace && count > 0) {
         m_trace(sent, static_cast<const uint8_t*>(data), count);
     }
+}
+
+Clock& CCommPort::LineClock()
+{
+    SerialPlatform& platform = m_platform != nullptr ? *m_platform : DefaultSerialPlatform();
+    return platform.GetClock();
 }
 
 bool CCommPort::IsCameraLinkOpen()
@@ -94,6 +101,9 @@ int CCommPort::OpenSerial(int port, int speed, int byteSize, int stopBits, int p
     settings.stopBits = stopBits;
     settings.parity = parity;
     if (m_device->Configure(settings)) {
+        // Whatever the camera still sends to an earlier session is no answer to this one.
+        m_answerOwed = false;
+        SettleLine(OPEN_SETTLE_QUIET_MS, OPEN_SETTLE_LIMIT_MS);
         return 0;
     }
     // The port stays open with whatever settings the device kept.
@@ -132,6 +142,10 @@ int CCommPort::LoadCameraLinkLibrary(const std::string& fileName)
         TheUserInterface().MessageBox("Board Open Error", "Error", CUserInterface::Icon::Stop);
     } else if (result > 0) {
         TheUserInterface().MessageBox("Board Open Warning", "Warning", CUserInterface::Icon::Stop);
+    }
+    if (g_cl.serialRef != nullptr) {
+        m_answerOwed = false;
+        SettleLine(OPEN_SETTLE_QUIET_MS, OPEN_SETTLE_LIMIT_MS);
     }
     return 0;
 }
@@ -233,6 +247,74 @@ int CCommPort::ReadBytes(void* buffer, int count, int timeoutMs)
     return FailWithLineErrors();
 }
 
+void CCommPort::SettleLine(int quietMs, int limitMs)
+{
+    // Without a wait, only this much is taken, so a flooded line cannot hold the loop.
+    constexpr int kInstantLimitBytes = 4096;
+    Clock& clock = LineClock();
+    const uint64_t start = clock.NowMs();
+    const uint64_t limit = start + static_cast<uint64_t>(limitMs);
+    uint64_t quietUntil = start + static_cast<uint64_t>(quietMs);
+    int taken = 0;
+    uint8_t buf[64];
+
+    if (g_cl.serialRef != nullptr) {
+        for (;;) {
+            const uint64_t now = clock.NowMs();
+            const uint64_t until = std::min(quietUntil, limit);
+            // Never a zero time limit: a serial library may read it as "wait for ever".
+            const auto wait = static_cast<uint32_t>(until > now ? until - now : 1);
+            uint32_t n = 1;
+            g_cl.read(g_cl.serialRef, reinterpret_cast<char*>(buf), &n, wait);
+            if (n == 0) {
+                return;  // quiet for the rest of the window
+            }
+            Trace(false, buf, 1);
+            ++taken;
+            const uint64_t after = clock.NowMs();
+            quietUntil = after + static_cast<uint64_t>(quietMs);
+            if (quietMs == 0 ? taken >= kInstantLimitBytes : after >= limit) {
+                return;
+            }
+        }
+    }
+
+    if (!m_device) {
+        return;
+    }
+    for (;;) {
+        const int n = m_device->ReadAvailable(buf, static_cast<int>(sizeof buf));
+        if (n < 0) {
+            return;  // the device is gone; the next exchange reports it
+        }
+        const uint64_t now = clock.NowMs();
+        if (n > 0) {
+            Trace(false, buf, n);
+            taken += n;
+            quietUntil = now + static_cast<uint64_t>(quietMs);
+            if (quietMs == 0 ? taken < kInstantLimitBytes : now < limit) {
+                continue;
+            }
+            break;
+        }
+        if (now >= quietUntil || now >= limit) {
+            break;
+        }
+        m_device->WaitReadable(std::min(quietUntil, limit) - now);
+    }
+    // Line errors of discarded input say nothing about the next exchange.
+    m_device->TakeLineErrors();
+}
+
+void CCommPort::PrepareRetry(int lastResult)
+{
+    if (lastResult == -20) {
+        SettleLine(BURST_SETTLE_QUIET_MS, BURST_SETTLE_LIMIT_MS);
+    } else {
+        SettleLine(0, 0);
+    }
+}
+
 int CCommPort::PurgePort(uint32_t flags)
 {
     if (!m_device) {
@@ -325,8 +407,20 @@ int CCommPort::WaitAck(int timeoutMs)
 
 int CCommPort::SendCommand(std::string_view message)
 {
+    return SendCommandOnce(message, true);
+}
+
+// newCommand is false when a query sends its message again: a late answer to the same
+// message is as good as a fresh one, so the earlier attempt's reply need not be waited out.
+int CCommPort::SendCommandOnce(std::string_view message, bool newCommand)
+{
     if (message.size() > static_cast<size_t>(MAX_MESSAGE)) {
         return SetError(26);
+    }
+    if (newCommand && m_answerOwed) {
+        // An earlier command's answer may still be on its way: let it come and go first.
+        SettleLine(LATE_SETTLE_QUIET_MS, LATE_SETTLE_LIMIT_MS);
+        m_answerOwed = false;
     }
     PurgePort(PURGE_TXCLEAR | PURGE_RXCLEAR);  // on the Camera Link path this fails harmlessly
 
@@ -341,19 +435,51 @@ int CCommPort::SendCommand(std::string_view message)
     frame[length++] = static_cast<uint8_t>(sum[0]);
     frame[length++] = static_cast<uint8_t>(sum[1]);
 
+    int last = 0;
+    bool handshakeRanOut = false;
     bool announced = false;
     for (int attempt = 0; attempt < HANDSHAKE_ATTEMPTS && !announced; ++attempt) {
+        if (attempt > 0) {
+            PrepareRetry(last);
+        }
         const uint8_t enq = ENQ;
-        if (WriteBytes(&enq, 1, ENQ_WRITE_MS) == 1 && WaitAck(ENQ_ACK_MS) == 0) {
+        if (WriteBytes(&enq, 1, ENQ_WRITE_MS) != 1) {
+            last = -GetError();
+            continue;
+        }
+        last = WaitAck(ENQ_ACK_MS);
+        if (last == 0) {
             announced = true;
+        } else if (last != -20) {
+            handshakeRanOut = true;
+            m_answerOwed = true;
         }
     }
     if (!announced) {
         return SetError(1);
     }
     for (int attempt = 0; attempt < FRAME_ATTEMPTS; ++attempt) {
-        if (WriteBytes(frame, length, FRAME_WRITE_MS) == length && WaitAck(FRAME_ACK_MS) == 0) {
+        if (attempt == 0 && handshakeRanOut) {
+            // The ACK taken may have answered an earlier ENQ, with the answers to the later
+            // ones still to come: none of them may pass for the frame's ACK.
+            SettleLine(LATE_SETTLE_QUIET_MS, LATE_SETTLE_LIMIT_MS);
+            if (newCommand) {
+                m_answerOwed = false;
+            }
+        } else if (attempt > 0) {
+            PrepareRetry(last);
+        }
+        if (WriteBytes(frame, length, FRAME_WRITE_MS) != length) {
+            last = -GetError();
+            continue;
+        }
+        // All attempts carry the same frame, so a late ACK to an earlier one confirms it too.
+        last = WaitAck(FRAME_ACK_MS);
+        if (last == 0) {
             return 0;
+        }
+        if (last != -20) {
+            m_answerOwed = true;
         }
     }
     return SetError(1);
@@ -382,29 +508,43 @@ int CCommPort::CheckReplyFrame(const uint8_t* frame, int length)
 
 int CCommPort::QueryCommand(std::string_view message, char* reply)
 {
+    Clock& clock = LineClock();
     for (int attempt = 0; attempt < QUERY_ATTEMPTS; ++attempt) {
-        if (SendCommand(message) < 0) {
+        if (SendCommandOnce(message, attempt == 0) < 0) {
             return SetError(1);
         }
         int badReplies = 0;
         while (badReplies < BAD_REPLIES_PER_ATTEMPT) {
             uint8_t frame[REPLY_FRAME];
-            // Wait for STX, skipping anything else. A time-out or a line error ends the
-            // attempt: a line that keeps reporting errors must not hold the query forever.
+            // Wait for STX, skipping anything else, for one time limit in all: stray bytes do
+            // not start the wait again. A time-out or a line error ends the attempt, so a line
+            // that keeps reporting errors cannot hold the query either.
             bool gotStx = false;
+            const uint64_t deadline = clock.NowMs() + STX_WAIT_MS;
             for (;;) {
-                if (ReadBytes(frame, 1, STX_WAIT_MS) != 1) {
+                const uint64_t now = clock.NowMs();
+                const bool lastLook = now >= deadline;
+                // The last look after a stray byte still waits a little: a serial library may
+                // read a zero time limit as "wait for ever".
+                const int wait = lastLook ? 1 : static_cast<int>(deadline - now);
+                if (ReadBytes(frame, 1, wait) != 1) {
                     break;
                 }
                 if (frame[0] == STX) {
                     gotStx = true;
                     break;
                 }
+                if (lastLook) {
+                    SetError(5);
+                    break;
+                }
             }
             if (!gotStx) {
+                m_answerOwed = true;  // the reply may still come
                 break;
             }
             if (ReadBytes(frame + 1, REPLY_FRAME - 1, REPLY_REST_MS) != REPLY_FRAME - 1) {
+                m_answerOwed = true;
                 break;
             }
             if (CheckReplyFrame(frame, REPLY_FRAME) < 0) {

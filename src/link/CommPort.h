@@ -6,8 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "link/CameraJob.h"
 #include "link/CommError.h"
 #include "link/platform/SerialDevice.h"
+
+class Clock;
 
 // Control bytes of the camera's frame protocol.
 inline constexpr uint8_t ENQ = 0x05;
@@ -38,6 +41,21 @@ public:
     static constexpr int REPLY_REST_MS = 1000;
     static constexpr int ANSWER_WRITE_MS = 1000;
 
+    // Letting the line settle. The camera's bytes carry no sequence number, so a byte that
+    // arrives late answers an earlier prompt and must not be taken for the answer to a later
+    // one. At open, input left over from an earlier session is discarded until the line has
+    // been quiet for a moment. After a wrong byte, the rest of the burst it came with is let
+    // in and discarded before the next attempt. After a wait ran out, the camera may still
+    // answer: before anything a late answer could confirm by mistake, input is discarded until
+    // the line has been quiet for longer than one ACK wait, since late answers follow each
+    // other one wait apart. Each settle is bounded, so a line full of noise cannot hold it.
+    static constexpr int OPEN_SETTLE_QUIET_MS = 100;
+    static constexpr int OPEN_SETTLE_LIMIT_MS = 1000;
+    static constexpr int BURST_SETTLE_QUIET_MS = 50;
+    static constexpr int BURST_SETTLE_LIMIT_MS = 500;
+    static constexpr int LATE_SETTLE_QUIET_MS = ENQ_ACK_MS + 250;
+    static constexpr int LATE_SETTLE_LIMIT_MS = 5000;
+
     CCommPort();
     ~CCommPort() override;
     CCommPort(const CCommPort&) = delete;
@@ -59,6 +77,14 @@ public:
     int ReadBytes(void* buffer, int count, int timeoutMs);
     int PurgePort(uint32_t flags);
     static int CommFlagsToError(uint32_t flags);
+
+    // Whether an answer the camera owed may still arrive (a wait for it ran out).
+    bool IsAnswerOwed() const { return m_answerOwed; }
+
+    // The long job now running, if any: multi-exchange operations report their steps to it
+    // and stop between steps when it asks them to. The caller keeps ownership.
+    void SetJob(CCameraJob* job) { m_job = job; }
+    CCameraJob* GetJob() const { return m_job; }
 
     int GetPortNumber() const { return m_port; }
     int GetSpeed() const { return m_speed; }
@@ -84,10 +110,36 @@ public:
 private:
     int FailWithLineErrors();
     void Trace(bool sent, const void* data, int count);
+    Clock& LineClock();
+    // Discards input until none has come for quietMs, for at most limitMs; records nothing.
+    // With quietMs 0 it takes only what has already arrived.
+    void SettleLine(int quietMs, int limitMs);
+    // Before a repeated attempt: a wrong byte may have come with more; anything else only
+    // needs what is queued discarded.
+    void PrepareRetry(int lastResult);
+    int SendCommandOnce(std::string_view message, bool newCommand);
 
     int m_port = 0;
     int m_speed = 0;
     SerialPlatform* m_platform = nullptr;
     std::unique_ptr<SerialDevice> m_device;
     TraceFn m_trace;
+    bool m_answerOwed = false;
+    CCameraJob* m_job = nullptr;
+};
+
+// Makes a job the port's current one for the length of a scope.
+class CJobScope {
+public:
+    CJobScope(CCommPort& port, CCameraJob* job) : m_port(port), m_previous(port.GetJob())
+    {
+        port.SetJob(job);
+    }
+    ~CJobScope() { m_port.SetJob(m_previous); }
+    CJobScope(const CJobScope&) = delete;
+    CJobScope& operator=(const CJobScope&) = delete;
+
+private:
+    CCommPort& m_port;
+    CCameraJob* m_previous;
 };

@@ -9,6 +9,7 @@
 #include "link/platform/fake/FakeSerialPlatform.h"
 #include "sim/FakeLineHost.h"
 #include "sim/RegisterFile.h"
+#include "sim/SimOptions.h"
 
 namespace {
 
@@ -43,9 +44,11 @@ protected:
     {
         port.SetPlatform(&platform);
         EXPECT_EQ(port.OpenSerial8N1(1, 9600), 0);
+        opened = platform.Virtual().NowMs();
     }
 
-    uint64_t Now() { return platform.Virtual().NowMs(); }
+    // Virtual time since the port was opened.
+    uint64_t Now() { return platform.Virtual().NowMs() - opened; }
 
     int ReadShutter(int& value)
     {
@@ -57,6 +60,7 @@ protected:
     RegisterFile registers;
     FakeLineHost camera;
     CCommPort port;
+    uint64_t opened = 0;
 };
 
 TEST_F(Protocol, RegisterWriteIsByteExactOnTheLine)
@@ -205,10 +209,11 @@ INSTANTIATE_TEST_SUITE_P(
         // 4 ENQ attempts of 1000 ms each.
         FaultCase{"SilentWrite", Silent(), false, -5, 4000, 4, 0},
         FaultCase{"SilentRead", Silent(), true, -5, 4000, 4, 0},
-        FaultCase{"WrongAck", WrongAck(), false, -20, 0, 4, 0},
+        // After a wrong byte the line is let quiet down (50 ms) before the next attempt.
+        FaultCase{"WrongAck", WrongAck(), false, -20, 3 * 50, 4, 0},
         // Frame attempts do not repeat the ENQ handshake.
-        FaultCase{"NakStorm", NakFrames(4), false, -20, 0, 1, 0},
-        FaultCase{"ThreeNaksThenAck", NakFrames(3), false, 0, 0, 1, 0},
+        FaultCase{"NakStorm", NakFrames(4), false, -20, 3 * 50, 1, 0},
+        FaultCase{"ThreeNaksThenAck", NakFrames(3), false, 0, 3 * 50, 1, 0},
         FaultCase{"BadChecksumThenGood", BadReply(1), true, 0, 0, 1, 1},
         // Four bad replies end the attempt; the command is sent again.
         FaultCase{"FourBadRepliesResend", BadReply(4), true, 0, 0, 2, 4},
@@ -218,6 +223,123 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"NoReply", NoReply(), true, -5, 16000, 4, 0}),
     [](const testing::TestParamInfo<FaultCase>& p) { return p.param.name; });
 
+// A camera whose every answer comes late. The camera's bytes carry no sequence number, so a
+// late ACK to an earlier ENQ must never pass for the ACK of a frame the camera refused.
+struct LateCase {
+    const char* name;
+    int delayMs;
+    bool refusesFrames;  // NAKs every command frame
+    bool query;
+    bool succeeds;
+};
+
+void PrintTo(const LateCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class LateCamera : public testing::TestWithParam<LateCase> {
+protected:
+    LateCamera() : line(platform.AddPort(1)), camera(line, registers, Options(GetParam()))
+    {
+        port.SetPlatform(&platform);
+        EXPECT_EQ(port.OpenSerial8N1(1, 9600), 0);
+    }
+
+    static SimOptions Options(const LateCase& c)
+    {
+        SimOptions o;
+        o.delayMs = c.delayMs;
+        o.faults.nakFrames = c.refusesFrames ? 1000 : 0;
+        return o;
+    }
+
+    FakeSerialPlatform platform;
+    FakeLine& line;
+    RegisterFile registers;
+    FakeLineHost camera;
+    CCommPort port;
+};
+
+TEST_P(LateCamera, LateAnswersConfirmNothingThatWasRefused)
+{
+    const LateCase& c = GetParam();
+    registers.SetRaw(0x01, 0x01, 0x11, "03D000");
+    registers.SetRaw(0x01, 0x01, 0x12, "010000");
+    for (int round = 0; round < 3; ++round) {
+        int value = -1;
+        const int r = c.query
+                          ? port.ReadRegister(0x01, 0xFF, 0x81, 0x11 + round % 2, 0, 1536, value)
+                          : port.WriteRegister(0x01, 0xFF, 0x01, 0x11, 0, 1536, 976 + round);
+        EXPECT_EQ(r == 0, c.succeeds) << "round " << round << " result " << r;
+        if (r == 0 && c.query) {
+            // A late reply to the previous read must not pass for this one's.
+            EXPECT_EQ(value, round % 2 == 0 ? 976 : 256) << "round " << round;
+        } else if (r == 0) {
+            const char* const written[] = {"03D000", "03D100", "03D200"};
+            EXPECT_EQ(registers.GetRaw(0x01, 0x01, 0x11), written[round]) << "round " << round;
+        }
+        // Whatever happened, the next command is not disturbed by answers still on the way.
+        platform.Virtual().Advance(round * 700);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LateCamera,
+    testing::Values(LateCase{"WriteRefusedAnswered1100msLate", 1100, true, false, false},
+                    LateCase{"WriteRefusedAnswered3500msLate", 3500, true, false, false},
+                    LateCase{"WriteTakenAnswered1100msLate", 1100, false, false, true},
+                    LateCase{"WriteTakenAnswered2500msLate", 2500, false, false, true},
+                    LateCase{"ReadsAnswered1100msLate", 1100, false, true, true}),
+    [](const testing::TestParamInfo<LateCase>& p) { return p.param.name; });
+
+// Bytes nobody asked for: left over from an earlier session, or a burst arriving in the middle
+// of a command. They cost at most one attempt, never the command.
+TEST(StaleBytes, LeftOverFromAnInterruptedExchangeAreDiscardedAtOpen)
+{
+    // The end of an interrupted exchange still trickles in, a byte a millisecond, while the
+    // port opens; the camera itself is on a 9600-baud line.
+    FakeSerialPlatform platform;
+    FakeLine& line = platform.AddPort(1);
+    RegisterFile registers;
+    SimOptions options;
+    options.baud = 9600;
+    FakeLineHost camera(line, registers, options);
+    const std::string rest =
+        "\x02"
+        "03D000\x03"
+        "C3\x06\x06\x15";
+    for (size_t i = 0; i < rest.size(); ++i) {
+        line.Send(rest.substr(i, 1), 1 + i);
+    }
+    CCommPort port;
+    port.SetPlatform(&platform);
+    ASSERT_EQ(port.OpenSerial8N1(1, 9600), 0);
+    line.ClearEvents();
+    EXPECT_EQ(port.WriteRegister(0x01, 0xFF, 0x01, 0x11, 0, 1536, 976), 0);
+    EXPECT_EQ(Count(line.HostBytes(), ENQ), 1);
+}
+
+TEST_F(Protocol, StrayBurstCostsOneHandshakeAttempt)
+{
+    // A reply frame that belongs to nobody arrives byte by byte just after the first ENQ.
+    const std::string ghost =
+        "\x02"
+        "03D000\x03"
+        "C3";
+    for (size_t i = 0; i < ghost.size(); ++i) {
+        line.Send(ghost.substr(i, 1), 1 + i);
+    }
+    camera.Faults().silent = true;
+    line.SetPeer([&](const uint8_t* data, int count, FakeLine& l) {
+        // The camera itself answers only after the burst.
+        camera.Faults().silent = l.GetClock().NowMs() < opened + 20;
+        camera.OnReceive(data, count, l);
+    });
+    EXPECT_EQ(port.WriteRegister(0x01, 0xFF, 0x01, 0x11, 0, 1536, 976), 0);
+    EXPECT_EQ(Count(line.HostBytes(), ENQ), 2);
+}
+
 // A camera scripted byte by byte: ACK every ENQ and command frame, then play `reply`.
 class Scripted : public testing::Test {
 protected:
@@ -225,6 +347,7 @@ protected:
     {
         port.SetPlatform(&platform);
         EXPECT_EQ(port.OpenSerial8N1(1, 9600), 0);
+        opened = platform.Virtual().NowMs();
         line.SetPeer([this](const uint8_t* data, int count, FakeLine& l) {
             if (count == 1 && data[0] == ENQ) {
                 l.Send("\x06");
@@ -235,9 +358,12 @@ protected:
         });
     }
 
+    uint64_t Now() { return platform.Virtual().NowMs() - opened; }
+
     FakeSerialPlatform platform;
     FakeLine& line;
     CCommPort port;
+    uint64_t opened = 0;
     std::function<void(FakeLine&)> onFrame = [](FakeLine&) {};
 };
 
@@ -261,7 +387,23 @@ TEST_F(Scripted, LineErrorWhileWaitingForReplyEndsTheAttempt)
     onFrame = [](FakeLine& l) { l.RaiseLineErrors(CE_FRAME); };
     char reply[7];
     EXPECT_EQ(port.QueryCommand("01FF8111000000", reply), -10);
-    EXPECT_EQ(platform.Virtual().NowMs(), 4u * 4000u);
+    EXPECT_EQ(Now(), 4u * 4000u);
+    EXPECT_EQ(Count(line.HostBytes(), ENQ), 4);
+}
+
+TEST_F(Scripted, NoiseDoesNotExtendTheWaitForTheReply)
+{
+    // Acknowledged, then a stray byte every 100 ms for a minute instead of a reply: each
+    // attempt's wait for STX still ends 4000 ms after it began.
+    onFrame = [](FakeLine& l) {
+        for (int i = 1; i <= 600; ++i) {
+            l.Send("~", 100u * static_cast<unsigned>(i));
+        }
+    };
+    char reply[7];
+    EXPECT_EQ(port.QueryCommand("01FF8111000000", reply), -5);
+    EXPECT_GE(Now(), 4u * 4000u);
+    EXPECT_LT(Now(), 4u * 4000u + 100u);
     EXPECT_EQ(Count(line.HostBytes(), ENQ), 4);
 }
 
@@ -270,7 +412,7 @@ TEST_F(Scripted, HangUpDuringQueryFailsAtOnce)
     onFrame = [](FakeLine& l) { l.HangUp(); };
     char reply[7];
     EXPECT_EQ(port.QueryCommand("01FF8111000000", reply), -11);
-    EXPECT_EQ(platform.Virtual().NowMs(), 0u);
+    EXPECT_EQ(Now(), 0u);
 }
 
 TEST(ProtocolText, ArrangeValueWidths)

@@ -89,12 +89,13 @@ TEST_F(Transport, ReadDeadlineIsPerByte)
 TEST_F(Transport, ReadAssemblesBytesArrivingInPieces)
 {
     ASSERT_EQ(port.OpenSerial8N1(1, 9600), 0);
+    const uint64_t start = Now();
     line.Send("ab", 100);
     line.Send("cd", 1500);
     char buf[4];
     EXPECT_EQ(port.ReadBytes(buf, 4, 1000), 4);
     EXPECT_EQ(std::string(buf, 4), "abcd");
-    EXPECT_EQ(Now(), 1500u);  // returned as soon as the last byte came
+    EXPECT_EQ(Now() - start, 1500u);  // returned as soon as the last byte came
 }
 
 TEST_F(Transport, ExpiredReadReportsPendingLineErrorAndDiscardsPartialData)
