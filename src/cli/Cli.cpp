@@ -1,11 +1,14 @@
 #include "cli/Cli.h"
 
 #include <charconv>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <ostream>
 #include <sstream>
+
+#include <unistd.h>
 
 #include "link/LineText.h"
 #include "link/UserInterface.h"
@@ -17,6 +20,41 @@
 #include "sim/FakeLineHost.h"
 
 namespace {
+
+// Length of the valid UTF-8 sequence at s[i], or 0.
+size_t Utf8SequenceLength(std::string_view s, size_t i)
+{
+    const auto c = static_cast<unsigned char>(s[i]);
+    size_t n = 0;
+    uint32_t min = 0;
+    if (c >= 0xC2 && c <= 0xDF) {
+        n = 2;
+        min = 0x80;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        n = 3;
+        min = 0x800;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        n = 4;
+        min = 0x10000;
+    } else {
+        return 0;
+    }
+    if (i + n > s.size()) {
+        return 0;
+    }
+    uint32_t cp = c & (0x7Fu >> n);
+    for (size_t k = 1; k < n; ++k) {
+        const auto b = static_cast<unsigned char>(s[i + k]);
+        if ((b & 0xC0) != 0x80) {
+            return 0;
+        }
+        cp = cp << 6 | (b & 0x3Fu);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+        return 0;
+    }
+    return n;
+}
 
 struct CommandInfo {
     const char* name;
@@ -39,61 +77,34 @@ const CommandInfo* FindCommand(const std::string& name)
     return nullptr;
 }
 
-// Decimal (with optional sign) or 0x hexadecimal, the whole text, within 32 bits.
-bool ParseNumber(const std::string& text, long long lo, long long hi, int& out)
+// A stop asked for by SIGINT or SIGTERM: the exchange in progress is finished, then the work
+// ends between two parameters. A second signal ends the program at once (default action).
+volatile std::sig_atomic_t g_stopSignal = 0;
+
+void OnStopSignal(int signal)
 {
-    std::string_view s = text;
-    bool negative = false;
-    if (!s.empty() && (s[0] == '-' || s[0] == '+')) {
-        negative = s[0] == '-';
-        s.remove_prefix(1);
-    }
-    int base = 10;
-    if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
-        base = 16;
-        s.remove_prefix(2);
-    }
-    long long v = 0;
-    const auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v, base);
-    if (s.empty() || ec != std::errc() || ptr != s.data() + s.size()) {
-        return false;
-    }
-    if (negative) {
-        v = -v;
-    }
-    if (v < lo || v > hi) {
-        return false;
-    }
-    out = static_cast<int>(v);
-    return true;
+    g_stopSignal = signal;
+    static const char kNote[] =
+        "velancam-cli: finishing the exchange in progress (again to abandon it)\n";
+    [[maybe_unused]] const ssize_t n = write(STDERR_FILENO, kNote, sizeof kNote - 1);
 }
 
-std::string JsonString(const std::string& s)
-{
-    std::string out = "\"";
-    for (unsigned char c : s) {
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            default:
-                if (c < 0x20) {
-                    char buf[8];
-                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                    out += buf;
-                } else {
-                    out.push_back(static_cast<char>(c));
-                }
-        }
+class CliJob : public CCameraJob {
+public:
+    void OnStep(int step, int total, const std::string& /*what*/) override
+    {
+        m_step = step;
+        m_total = total;
     }
-    return out + "\"";
-}
+    bool CancelRequested() override { return g_stopSignal != 0; }
+
+    int Step() const { return m_step; }
+    int Total() const { return m_total; }
+
+private:
+    int m_step = 0;
+    int m_total = 0;
+};
 
 // Message boxes of the core go to stderr: the operator texts of failures, board warnings.
 class CliUserInterface : public CUserInterface {
@@ -201,6 +212,101 @@ SettingsValues StoredValues(CCameraData& data)
 
 }  // namespace
 
+std::string JsonString(std::string_view s, JsonBytes kind)
+{
+    std::string out = "\"";
+    for (size_t i = 0; i < s.size(); ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c == '"' || c == '\\') {
+            out.push_back('\\');
+            out.push_back(static_cast<char>(c));
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c >= 0x20 && c < 0x7F) {
+            out.push_back(static_cast<char>(c));
+        } else if (const size_t n =
+                       kind == JsonBytes::Utf8Text && c >= 0x80 ? Utf8SequenceLength(s, i) : 0;
+                   n > 0) {
+            out.append(s.substr(i, n));
+            i += n - 1;
+        } else {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", c);
+            out += buf;
+        }
+    }
+    return out + "\"";
+}
+
+std::string PrintableBytes(std::string_view s)
+{
+    std::string out;
+    for (const char ch : s) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == '\\') {
+            out += "\\\\";
+        } else if (c >= 0x20 && c < 0x7F) {
+            out.push_back(ch);
+        } else {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02X", c);
+            out += buf;
+        }
+    }
+    return out;
+}
+
+bool ParseCliNumber(std::string_view text, long long lo, long long hi, int& out)
+{
+    std::string_view s = text;
+    bool negative = false;
+    if (!s.empty() && (s[0] == '-' || s[0] == '+')) {
+        negative = s[0] == '-';
+        s.remove_prefix(1);
+    }
+    int base = 10;
+    if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
+        base = 16;
+        s.remove_prefix(2);
+    }
+    // Digits only from here: from_chars would take a second sign.
+    const auto isDigit = [base](char c) {
+        return (c >= '0' && c <= '9') ||
+               (base == 16 && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')));
+    };
+    if (s.empty() || !std::all_of(s.begin(), s.end(), isDigit)) {
+        return false;
+    }
+    unsigned long long magnitude = 0;
+    const auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), magnitude, base);
+    if (ec != std::errc() || ptr != s.data() + s.size()) {
+        return false;  // too large for any range we take
+    }
+    // Every range taken is within 32 bits; a larger magnitude is refused before it is signed,
+    // so nothing is ever negated outside its type's range.
+    if (magnitude > 0xFFFFFFFFull) {
+        return false;
+    }
+    const long long v =
+        negative ? -static_cast<long long>(magnitude) : static_cast<long long>(magnitude);
+    if (v < lo || v > hi) {
+        return false;
+    }
+    out = static_cast<int>(v);
+    return true;
+}
+
+void InstallCliStopHandlers()
+{
+    struct sigaction sa {};
+    sa.sa_handler = OnStopSignal;
+    sigemptyset(&sa.sa_mask);
+    // Once only: a second signal takes its default action and ends the program at once.
+    sa.sa_flags = SA_RESETHAND;
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+}
+
 std::string ParseCliArgs(const std::vector<std::string>& words, CliOptions& o)
 {
     size_t i = 0;
@@ -235,7 +341,7 @@ std::string ParseCliArgs(const std::vector<std::string>& words, CliOptions& o)
             why = setPath(CliOptions::Path::Simulate);
         } else if (w == "--com") {
             // The port's own range test decides what exists (COM1..COM10).
-            if (!value(v) || !ParseNumber(v, 0, 255, o.com)) {
+            if (!value(v) || !ParseCliNumber(v, 0, 255, o.com)) {
                 return "--com needs a port number, 1 to 10";
             }
             why = setPath(CliOptions::Path::Com);
@@ -274,15 +380,20 @@ std::string ParseCliArgs(const std::vector<std::string>& words, CliOptions& o)
         return "'" + o.command + "' takes " + std::to_string(c->args) +
                (c->args == 1 ? " argument" : " arguments");
     }
+    if ((o.command == "save" || o.command == "load" || o.command == "show") && o.args[0].empty()) {
+        return "'" + o.command + "' needs the name of a settings file";
+    }
     if (c->needsCamera && o.path == CliOptions::Path::None) {
         return "'" + o.command +
                "' needs a camera: give --com N, --device PATH, --cl-lib FILE or --simulate";
     }
     int n = 0;
-    if ((o.command == "get" || o.command == "set") && !ParseNumber(o.args[0], 0, 83, n)) {
-        return "INDEX must be a parameter index from 0 to 83";
+    // Row 83 is reserved: the camera has nothing behind it to read or write.
+    if ((o.command == "get" || o.command == "set") &&
+        !ParseCliNumber(o.args[0], 0, PARAM_COUNT - 2, n)) {
+        return "INDEX must be a parameter index from 0 to 82";
     }
-    if (o.command == "set" && !ParseNumber(o.args[1], INT32_MIN, INT32_MAX, n)) {
+    if (o.command == "set" && !ParseCliNumber(o.args[1], INT32_MIN, INT32_MAX, n)) {
         return "VALUE must be a whole number, decimal or 0x hexadecimal";
     }
     return {};
@@ -333,6 +444,9 @@ int RunCli(const CliOptions& o, std::ostream& out, std::ostream& err)
             break;
         case CliOptions::Path::CameraLink:
             r = data.OpenCameraLink(o.device);
+            if (r < 0 && !data.GetLoadError().empty()) {
+                err << "velancam-cli: " << data.GetLoadError() << '\n';
+            }
             if (r == 0 && !CCommPort::IsCameraLinkOpen()) {
                 r = -1;  // the board did not open; its message is already on stderr
             }
@@ -347,6 +461,8 @@ int RunCli(const CliOptions& o, std::ostream& out, std::ostream& err)
         data.SetTrace(
             [&](bool sent, const uint8_t* bytes, int count) { tracer.Add(sent, bytes, count); });
     }
+    CliJob job;
+    CJobScope jobScope(data, &job);
     auto finish = [&](int status) {
         tracer.Flush();
         data.SetTrace(nullptr);
@@ -354,13 +470,24 @@ int RunCli(const CliOptions& o, std::ostream& out, std::ostream& err)
         data.SetPlatform(nullptr);
         return status;
     };
+    // Stopped by a signal between two parameters: say how far the work got.
+    auto stopped = [&](const char* done) {
+        tracer.Flush();
+        err << "velancam-cli: stopped by a signal after " << job.Step() << " of " << job.Total()
+            << " parameters " << done << '\n';
+        return finish(128 + static_cast<int>(g_stopSignal));
+    };
     if (r < 0) {
         return finish(Failed(data));
     }
 
     const std::string& cmd = o.command;
     if (cmd == "read-all") {
-        if (doc.UploadAll() < 0) {
+        r = doc.UploadAll();
+        if (r == JOB_CANCELLED) {
+            return stopped("read");
+        }
+        if (r < 0) {
             return finish(Failed(data));
         }
         tracer.Flush();
@@ -369,10 +496,10 @@ int RunCli(const CliOptions& o, std::ostream& out, std::ostream& err)
     }
     if (cmd == "get" || cmd == "set") {
         int index = 0;
-        ParseNumber(o.args[0], 0, 83, index);
+        ParseCliNumber(o.args[0], 0, PARAM_COUNT - 2, index);
         int value = 0;
         if (cmd == "set") {
-            ParseNumber(o.args[1], INT32_MIN, INT32_MAX, value);
+            ParseCliNumber(o.args[1], INT32_MIN, INT32_MAX, value);
             r = doc.SendParam(index, value);
         } else {
             r = doc.UploadParam(index);
@@ -391,7 +518,11 @@ int RunCli(const CliOptions& o, std::ostream& out, std::ostream& err)
         return finish(0);
     }
     if (cmd == "save") {
-        if (doc.UploadAll() < 0) {
+        r = doc.UploadAll();
+        if (r == JOB_CANCELLED) {
+            return stopped("read; nothing saved");
+        }
+        if (r < 0) {
             return finish(Failed(data));
         }
         if (!doc.SaveDocument(o.args[0])) {
@@ -415,6 +546,9 @@ int RunCli(const CliOptions& o, std::ostream& out, std::ostream& err)
             case CTalvoDoc::OpenResult::Opened:
                 break;
         }
+        if (sent == JOB_CANCELLED) {
+            return stopped("written");
+        }
         if (sent < 0) {
             return finish(Failed(data));
         }
@@ -429,22 +563,25 @@ int RunCli(const CliOptions& o, std::ostream& out, std::ostream& err)
             return finish(Failed(data));
         }
         if (o.json) {
-            out << "{\"message\":" << JsonString(o.args[0]) << ",\"acknowledged\":true}\n";
+            out << "{\"message\":" << JsonString(o.args[0], JsonBytes::Raw)
+                << ",\"acknowledged\":true}\n";
         }
         return finish(0);
     }
     if (cmd == "query") {
-        char reply[7] = {};
-        if (data.QueryCommand(o.args[0], reply) < 0) {
+        char buffer[7] = {};
+        if (data.QueryCommand(o.args[0], buffer) < 0) {
             data.ReportError();
             return finish(Failed(data));
         }
         tracer.Flush();
+        // All six bytes, whatever they are: a zero byte does not end the reply.
+        const std::string_view reply(buffer, 6);
         if (o.json) {
-            out << "{\"message\":" << JsonString(o.args[0]) << ",\"reply\":" << JsonString(reply)
-                << "}\n";
+            out << "{\"message\":" << JsonString(o.args[0], JsonBytes::Raw)
+                << ",\"reply\":" << JsonString(reply, JsonBytes::Raw) << "}\n";
         } else {
-            out << reply << '\n';
+            out << PrintableBytes(reply) << '\n';
         }
         return finish(0);
     }
@@ -470,8 +607,9 @@ const char* CliHelp()
            "Commands:\n"
            "  read-all            read every readable parameter; print all 84 rows: index, name, "
            "value\n"
-           "  get INDEX           read one parameter from the camera; print its value (decimal)\n"
-           "  set INDEX VALUE     write one parameter (VALUE decimal or 0x hex)\n"
+           "  get INDEX           read one parameter (0..82) from the camera; print its value\n"
+           "  set INDEX VALUE     write one parameter (0..82); VALUE decimal or 0x hex, with\n"
+           "                      at most one sign\n"
            "  save FILE           read all, then store FILE as a settings file\n"
            "  load FILE           open FILE as the program does: take its bulk values and send "
            "them\n"
@@ -479,6 +617,7 @@ const char* CliHelp()
            "  send MESSAGE        send a raw message (no reply awaited beyond the "
            "acknowledgement)\n"
            "  query MESSAGE       send a raw message and print the reply's six data characters\n"
+           "                      (bytes that are not printable as \\xHH, a backslash as \\\\)\n"
            "\n"
            "Options:\n"
            "  --json          print machine-readable output\n"
@@ -493,5 +632,7 @@ const char* CliHelp()
            "  64     the command line is wrong\n"
            "  65     a settings file was refused (not a settings file, or it ends early)\n"
            "  66     a file could not be read\n"
-           "  73     a file could not be written\n";
+           "  73     a file could not be written\n"
+           "  130    stopped by SIGINT (143: SIGTERM) between two parameters; the exchange in\n"
+           "         progress is finished first, and a second signal ends the program at once\n";
 }

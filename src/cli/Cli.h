@@ -2,6 +2,7 @@
 
 #include <iosfwd>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // velancam-cli: the settings model and the camera link for scripts and test stations.
@@ -31,3 +32,21 @@ std::string ParseCliArgs(const std::vector<std::string>& words, CliOptions& opti
 int RunCli(const CliOptions& options, std::ostream& out, std::ostream& err);
 
 const char* CliHelp();
+
+// Text for JSON strings. Names and file names are kept as the UTF-8 they are; bytes that are
+// not part of valid UTF-8, and with Raw every byte above 0x7F (camera data is no text
+// encoding), become \u00XX; every control byte and DEL is escaped: always valid JSON.
+enum class JsonBytes { Utf8Text, Raw };
+std::string JsonString(std::string_view s, JsonBytes kind = JsonBytes::Utf8Text);
+
+// Camera bytes for a terminal: printable ASCII as it is, a backslash doubled, anything else as
+// \xHH, so neither escape sequences nor a zero byte reach the terminal or cut the line.
+std::string PrintableBytes(std::string_view s);
+
+// A whole number as the command line takes it: an optional sign, then decimal digits or 0x and
+// hexadecimal digits, nothing else, within lo..hi. False for anything else.
+bool ParseCliNumber(std::string_view text, long long lo, long long hi, int& out);
+
+// SIGINT and SIGTERM let the exchange in progress finish and stop multi-parameter work before
+// the next parameter (exit status 128 + the signal); a second signal ends the program at once.
+void InstallCliStopHandlers();

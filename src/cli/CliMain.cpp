@@ -12,5 +12,6 @@ int main(int argc, char** argv)
         std::cerr << "velancam-cli: " << why << "\nTry 'velancam-cli --help'.\n";
         return EXIT_USAGE;
     }
+    InstallCliStopHandlers();
     return RunCli(options, std::cout, std::cerr);
 }

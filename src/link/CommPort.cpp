@@ -117,8 +117,10 @@ int CCommPort::OpenSerial8N1(int port, int speed)
 
 int CCommPort::LoadCameraLinkLibrary(const std::string& fileName)
 {
+    m_loadError.clear();
     SharedLibrary library;
     if (!library.Open(fileName)) {
+        m_loadError = library.LastError();
         return SetError(4);
     }
     CameraLinkState entry;
@@ -126,8 +128,14 @@ int CCommPort::LoadCameraLinkLibrary(const std::string& fileName)
     entry.read = library.Function<ClSerialReadFn>("clSerialRead");
     entry.write = library.Function<ClSerialWriteFn>("clSerialWrite");
     entry.close = library.Function<ClSerialCloseFn>("clSerialClose");
-    if (!entry.init || !entry.read || !entry.write || !entry.close) {
+    const char* missing = !entry.init    ? "clSerialInit"
+                          : !entry.read  ? "clSerialRead"
+                          : !entry.write ? "clSerialWrite"
+                          : !entry.close ? "clSerialClose"
+                                         : nullptr;
+    if (missing != nullptr) {
         // Not a Camera Link serial library: refuse it before calling anything in it.
+        m_loadError = fileName + " is not a Camera Link serial library: it has no " + missing;
         return SetError(4);
     }
     // The library is never unloaded: its entry points stay in use until the process ends.

@@ -78,6 +78,10 @@ public:
     int PurgePort(uint32_t flags);
     static int CommFlagsToError(uint32_t flags);
 
+    // Why the last LoadCameraLinkLibrary refused the library (empty when it did not): the
+    // loader's own text, or the entry point that is missing.
+    const std::string& GetLoadError() const { return m_loadError; }
+
     // Whether an answer the camera owed may still arrive (a wait for it ran out).
     bool IsAnswerOwed() const { return m_answerOwed; }
 
@@ -125,6 +129,7 @@ private:
     std::unique_ptr<SerialDevice> m_device;
     TraceFn m_trace;
     bool m_answerOwed = false;
+    std::string m_loadError;
     CCameraJob* m_job = nullptr;
 };
 

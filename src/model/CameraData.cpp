@@ -42,24 +42,54 @@ int CCameraData::ReadParam(int index)
     return SetValue(index, FromCamera(index, value), 0);
 }
 
-int CCameraData::WriteAll()
+namespace {
+
+int CountRows(unsigned flag)
 {
+    int n = 0;
+    for (const ParamDef& row : g_paramTable) {
+        n += (row.flags & flag) ? 1 : 0;
+    }
+    return n;
+}
+
+}  // namespace
+
+// The parameters of one row flag, in index order, one exchange each. The current job hears of
+// every step and may stop the work between two of them.
+int CCameraData::ForEachRow(unsigned flag, bool write)
+{
+    CCameraJob* job = GetJob();
+    const int total = CountRows(flag);
+    int step = 0;
     for (int i = 0; i < PARAM_COUNT; ++i) {
-        if ((g_paramTable[i].flags & PF_BULK) && WriteParam(i, GetValue(i, 0)) < 0) {
+        if (!(g_paramTable[i].flags & flag)) {
+            continue;
+        }
+        if (job != nullptr) {
+            if (job->CancelRequested()) {
+                return JOB_CANCELLED;
+            }
+            job->OnStep(++step, total, GetParamName(i));
+        }
+        const int r = write ? WriteParam(i, GetValue(i, 0)) : ReadParam(i);
+        if (r < 0) {
             return SetError(1);
         }
     }
     return 0;
 }
 
+int CCameraData::WriteAll()
+{
+    return ForEachRow(PF_BULK, true);
+}
+
 int CCameraData::ReadAll()
 {
-    for (int i = 0; i < PARAM_COUNT; ++i) {
-        if (ReadParam(i) < 0) {
-            return SetError(1);
-        }
-    }
-    return 1;
+    // Rows without PF_READ are never read from the camera; skipping them changes nothing.
+    const int r = ForEachRow(PF_READ, false);
+    return r < 0 ? r : 1;
 }
 
 int CCameraData::SendParam(int index, int value)
@@ -85,7 +115,7 @@ int CCameraData::UploadParam(int index)
 int CCameraData::SendAll()
 {
     const int r = WriteAll();
-    if (r < 0) {
+    if (r < 0 && r != JOB_CANCELLED) {
         ReportError();
     }
     return r;
@@ -94,7 +124,7 @@ int CCameraData::SendAll()
 int CCameraData::UploadAll()
 {
     const int r = ReadAll();
-    if (r < 0) {
+    if (r < 0 && r != JOB_CANCELLED) {
         ReportError();
     }
     return r;

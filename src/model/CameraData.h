@@ -15,8 +15,10 @@ public:
     // Camera operations. Negative results are negated error codes.
     int WriteParam(int index, int value);  // 1 if the stored value changed, else 0
     int ReadParam(int index);              // 1 if the stored value changed, else 0
-    int WriteAll();                        // 0 on success
-    int ReadAll();                         // 1 on success
+    // The current job (SetJob) hears of each parameter and may stop the work between two:
+    // the result is then JOB_CANCELLED, with the parameters done so far written or read.
+    int WriteAll();  // 0 on success
+    int ReadAll();   // 1 on success
 
     // The same, telling the operator.
     int SendParam(int index, int value);
@@ -28,6 +30,9 @@ public:
 
     void ShowProgress(int index, unsigned stringId);
     void ReportError();
+
+private:
+    int ForEachRow(unsigned flag, bool write);
 };
 
 // The program's settings object.

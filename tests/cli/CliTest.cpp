@@ -1,15 +1,21 @@
 // velancam-cli as scripts use it: arguments, outputs and exit statuses.
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cli/Cli.h"
+#include "link/CommPort.h"
 #include "model/SettingsFile.h"
 #include "support/RunProcess.h"
 #include "support/SimProcess.h"
@@ -35,6 +41,10 @@ TEST(CliArgs, UsageErrors)
              {"get", "3"},  // no connection
              {"--simulate", "get"},
              {"--simulate", "get", "84"},
+             {"--simulate", "get", "83"},  // reserved: nothing behind it on the camera
+             {"--simulate", "set", "83", "0"},
+             {"--simulate", "save", ""},
+             {"show", ""},
              {"--simulate", "get", "-1"},
              {"--simulate", "get", "3x"},
              {"--simulate", "set", "3", "ten"},
@@ -49,6 +59,81 @@ TEST(CliArgs, UsageErrors)
         CliOptions o;
         EXPECT_NE(ParseCliArgs(words, o), "") << ::testing::PrintToString(words);
     }
+}
+
+// One strict reading of numbers: a single optional sign, then decimal or 0x hexadecimal digits.
+TEST(CliArgs, Numbers)
+{
+    struct Case {
+        const char* text;
+        bool ok;
+        int value;
+    };
+    for (const Case& c : {
+             Case{"976", true, 976},
+             Case{"+5", true, 5},
+             Case{"-5", true, -5},
+             Case{"0x3D0", true, 0x3D0},
+             Case{"0X3d0", true, 0x3D0},
+             Case{"-0x10", true, -16},
+             Case{"2147483647", true, INT32_MAX},
+             Case{"-2147483648", true, INT32_MIN},
+             Case{"0", true, 0},
+             Case{"--5", false, 0},
+             Case{"+-5", false, 0},
+             Case{"-+5", false, 0},
+             Case{"0x-5", false, 0},
+             Case{"0x+5", false, 0},
+             Case{"--9223372036854775808", false, 0},
+             Case{"-9223372036854775808", false, 0},
+             Case{"99999999999999999999999", false, 0},
+             Case{"2147483648", false, 0},
+             Case{"-2147483649", false, 0},
+             Case{"0x", false, 0},
+             Case{"", false, 0},
+             Case{"-", false, 0},
+             Case{" 5", false, 0},
+             Case{"5 ", false, 0},
+             Case{"1e3", false, 0},
+             Case{"0x1G", false, 0},
+         }) {
+        int value = 12345;
+        EXPECT_EQ(ParseCliNumber(c.text, INT32_MIN, INT32_MAX, value), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(value, c.value) << c.text;
+        } else {
+            EXPECT_EQ(value, 12345) << c.text;  // untouched
+        }
+    }
+    int value = 0;
+    EXPECT_FALSE(ParseCliNumber("-0x1", 0, 82, value));
+    EXPECT_FALSE(ParseCliNumber("83", 0, 82, value));
+    EXPECT_TRUE(ParseCliNumber("-0", 0, 82, value));
+}
+
+// Camera bytes never reach a terminal or a JSON reader unescaped.
+TEST(CliOutput, CameraBytesAreEscaped)
+{
+    using namespace std::string_literals;
+    struct Case {
+        std::string bytes;
+        const char* printable;
+        const char* json;
+    };
+    for (const Case& c : {
+             Case{"03D000", "03D000", "\"03D000\""},
+             Case{"\x1B[2J\0A"s, "\\x1B[2J\\x00A", "\"\\u001b[2J\\u0000A\""},
+             Case{"a\\b\"\x7F", "a\\\\b\"\\x7F", "\"a\\\\b\\\"\\u007f\""},
+             Case{"\n\t\xC3\xA9\xFF", "\\x0A\\x09\\xC3\\xA9\\xFF",
+                  "\"\\n\\u0009\\u00c3\\u00a9\\u00ff\""},
+         }) {
+        EXPECT_EQ(PrintableBytes(c.bytes), c.printable) << c.printable;
+        EXPECT_EQ(JsonString(c.bytes, JsonBytes::Raw), c.json) << c.printable;
+    }
+    // Names and file names keep their UTF-8; bytes that are not UTF-8 are escaped.
+    EXPECT_EQ(JsonString("caf\xC3\xA9.qx"), "\"caf\xC3\xA9.qx\"");
+    EXPECT_EQ(JsonString("bad\xC3(\xE0\x80\x80\xED\xA0\x80"),
+              "\"bad\\u00c3(\\u00e0\\u0080\\u0080\\u00ed\\u00a0\\u0080\"");
 }
 
 TEST(CliArgs, Accepted)
@@ -160,6 +245,124 @@ TEST_F(CliProgram, OverARealLineToTheSimulator)
     EXPECT_EQ(r.err, "ERROR - Illegal message size of transmission data. \n");
 }
 
+// A camera played by the test on a pseudo-terminal: it acknowledges everything and answers each
+// command frame with a well-formed reply frame carrying `data`, whatever bytes those are.
+class PtyCamera {
+public:
+    explicit PtyCamera(std::string data) : m_data(std::move(data))
+    {
+        if (openpty(&m_master, &m_slave, nullptr, nullptr, nullptr) == 0) {
+            char name[256] = {};
+            ttyname_r(m_slave, name, sizeof name);
+            m_path = name;
+            m_thread = std::thread([this] { Run(); });
+        }
+    }
+    ~PtyCamera()
+    {
+        m_stop = true;
+        if (m_thread.joinable()) {
+            m_thread.join();
+        }
+        close(m_master);
+        close(m_slave);
+    }
+    const std::string& Path() const { return m_path; }
+
+private:
+    void Run()
+    {
+        std::string frame;
+        while (!m_stop) {
+            pollfd p{m_master, POLLIN, 0};
+            if (poll(&p, 1, 20) <= 0) {
+                continue;
+            }
+            char buf[64];
+            const ssize_t n = read(m_master, buf, sizeof buf);
+            for (ssize_t i = 0; i < n; ++i) {
+                const auto b = static_cast<uint8_t>(buf[i]);
+                if (frame.empty() && b == ENQ) {
+                    Write("\x06");
+                } else if (!frame.empty() || b == STX) {
+                    frame.push_back(static_cast<char>(b));
+                    if (frame.size() >= 4 && frame[frame.size() - 3] == ETX) {
+                        std::string reply = "\x02" + m_data + "\x03";
+                        char sum[3];
+                        std::snprintf(sum, sizeof sum, "%02X",
+                                      CCommPort::FrameChecksum(
+                                          reinterpret_cast<const uint8_t*>(reply.data()), 8));
+                        Write("\x06" + reply + sum);
+                        frame.clear();
+                    }
+                }
+            }
+        }
+    }
+    void Write(const std::string& bytes)
+    {
+        [[maybe_unused]] const ssize_t n = write(m_master, bytes.data(), bytes.size());
+    }
+
+    std::string m_data;
+    int m_master = -1;
+    int m_slave = -1;
+    std::string m_path;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+TEST_F(CliProgram, QueryPrintsEveryReplyByteSafely)
+{
+    using namespace std::string_literals;
+    PtyCamera camera("\x1B[2J\0A"s);
+    ASSERT_FALSE(camera.Path().empty());
+    ProcessResult r = Cli({"--device", camera.Path(), "query", "01FF8111000000"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "\\x1B[2J\\x00A\n");
+    r = Cli({"--device", camera.Path(), "--json", "query", "01FF8111000000"});
+    EXPECT_EQ(r.out, "{\"message\":\"01FF8111000000\",\"reply\":\"\\u001b[2J\\u0000A\"}\n");
+}
+
+// A camera that answers late and refuses every frame: the late ACK of an ENQ must not pass for
+// the frame's, on the serial line and through a Camera Link serial library alike.
+TEST_F(CliProgram, LateAcknowledgementsConfirmNoRefusedWrite)
+{
+    SimProcess sim;
+    ASSERT_TRUE(
+        sim.Start(VELANCAM_SIM_PATH, {"--fault", "delay=1100", "--fault", "nak-frames=1000"}));
+    EXPECT_EQ(Cli({"--device", sim.DevicePath(), "set", "7", "976"}).status, 20);
+
+    setenv("VELANCAM_SIM_OPTIONS", "--fault delay=1100 --fault nak-frames=1000", 1);
+    const ProcessResult r = Cli({"--cl-lib", CLSERSIM_PATH, "set", "7", "976"});
+    unsetenv("VELANCAM_SIM_OPTIONS");
+    EXPECT_EQ(r.status, 20) << r.err;
+}
+
+// A signal lets the exchange in progress finish, then stops the work between two parameters.
+TEST_F(CliProgram, SignalStopsReadAllBetweenParameters)
+{
+    SimProcess sim;
+    ASSERT_TRUE(sim.Start(VELANCAM_SIM_PATH, {"--baud", "9600"}));  // a read-all takes ~2.8 s
+    const ProcessResult r = RunProcess(
+        VELANCAM_CLI_PATH, {"--device", sim.DevicePath(), "--trace", "read-all"}, SIGINT, 800);
+    EXPECT_EQ(r.status, 130) << r.err;
+    EXPECT_EQ(r.out, "");  // no table of values half read
+    EXPECT_NE(r.err.find("stopped by a signal after "), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("after 83 of 83"), std::string::npos) << r.err;
+    // The last thing the host sent is the ACK of a complete reply: no exchange was cut.
+    const size_t lastHost = r.err.rfind("host> ");
+    ASSERT_NE(lastHost, std::string::npos);
+    EXPECT_EQ(r.err.substr(lastHost + 6, 4), "ACK\n") << r.err;
+
+    const std::string file = File("interrupted.qx");
+    EXPECT_EQ(
+        RunProcess(VELANCAM_CLI_PATH, {"--device", sim.DevicePath(), "save", file}, SIGTERM, 800)
+            .status,
+        143);
+    EXPECT_FALSE(std::filesystem::exists(file));
+}
+
 TEST_F(CliProgram, CameraFailuresExitWithTheirCode)
 {
     SimProcess silent;
@@ -172,6 +375,13 @@ TEST_F(CliProgram, CameraFailuresExitWithTheirCode)
     EXPECT_EQ(r.status, 4);
     EXPECT_EQ(r.err, "ERROR - Can not open communciation port.\n");
     EXPECT_EQ(Cli({"--com", "11", "get", "3"}).status, 2);
+
+    // A serial library that cannot be loaded: the operator text, then the loader's reason.
+    r = Cli({"--cl-lib", File("libmissing.so"), "get", "3"});
+    EXPECT_EQ(r.status, 4);
+    EXPECT_EQ(r.err.rfind("ERROR - Can not open communciation port.\nvelancam-cli: ", 0), 0u)
+        << r.err;
+    EXPECT_NE(r.err.find("libmissing.so"), std::string::npos) << r.err;
 }
 
 TEST(CliHelpText, ExplainsEveryCommandAndStatus)

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <string>
@@ -17,7 +20,9 @@ struct ProcessResult {
     std::string err;
 };
 
-inline ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args)
+// With a signal, it is sent once, signalAfterMs after the start (unless the program ended).
+inline ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
+                                int signal = 0, int signalAfterMs = 0)
 {
     ProcessResult result;
     int out[2];
@@ -31,7 +36,32 @@ inline ProcessResult RunProcess(const std::string& program, const std::vector<st
     if (pid > 0) {
         pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
         int open = 2;
-        while (open > 0 && poll(fds, 2, -1) > 0) {
+        timespec started{};
+        clock_gettime(CLOCK_MONOTONIC, &started);
+        auto msUntilSignal = [&]() -> int {
+            if (signal == 0) {
+                return -1;
+            }
+            timespec now{};
+            clock_gettime(CLOCK_MONOTONIC, &now);
+            const long long ms = (now.tv_sec - started.tv_sec) * 1000LL +
+                                 (now.tv_nsec - started.tv_nsec) / 1000000LL;
+            return ms >= signalAfterMs ? 0 : static_cast<int>(signalAfterMs - ms);
+        };
+        while (open > 0) {
+            const int wait = msUntilSignal();
+            if (wait == 0) {
+                kill(pid, signal);
+                signal = 0;
+                continue;
+            }
+            const int ready = poll(fds, 2, wait);
+            if (ready == 0 || (ready < 0 && errno == EINTR)) {
+                continue;
+            }
+            if (ready < 0) {
+                break;
+            }
             for (int i = 0; i < 2; ++i) {
                 if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP))) {
                     continue;
