@@ -192,6 +192,61 @@ INSTANTIATE_TEST_SUITE_P(
 
 // With no port open every transfer fails at its first row; no stored value changes, not even
 // the one a single write was asked to store.
+// A job that records its steps and asks to stop once `stopAfter` of them have started.
+class StoppingJob : public CCameraJob {
+public:
+    explicit StoppingJob(int stopAfter) : m_stopAfter(stopAfter) {}
+    void OnStep(int step, int total, const std::string& what) override
+    {
+        steps.push_back(std::to_string(step) + "/" + std::to_string(total) + " " + what);
+    }
+    bool CancelRequested() override { return static_cast<int>(steps.size()) >= m_stopAfter; }
+
+    std::vector<std::string> steps;
+
+private:
+    int m_stopAfter;
+};
+
+// A stop falls between two parameters: what was done stays done, nothing is an error.
+TEST_F(CameraData, JobsHearEachStepAndStopBetweenTwo)
+{
+    Connect();
+    StoppingJob reading(3);
+    {
+        CJobScope scope(data, &reading);
+        StoreUnlikelyValues();
+        EXPECT_EQ(data.UploadAll(), JOB_CANCELLED);
+    }
+    EXPECT_EQ(reading.steps, (std::vector<std::string>{"1/83 TRIGGER MODE", "2/83 TRIGGER SOURCE",
+                                                       "3/83 FLASH/VD"}));
+    EXPECT_EQ(Messages(), (std::vector<std::string>{ReadText(0), ReadText(1), ReadText(2)}));
+    const Values camera = OnCamera();
+    for (int i = 0; i < PARAM_COUNT; ++i) {
+        EXPECT_EQ(data.GetValue(i, 0), i < 3 ? camera[i] : -7) << i;
+    }
+    EXPECT_EQ(data.GetError(), 0);
+    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_EQ(data.GetJob(), nullptr);  // the scope ended
+
+    line.ClearEvents();
+    StoppingJob writing(2);
+    CJobScope scope(data, &writing);
+    EXPECT_EQ(data.SendAll(), JOB_CANCELLED);
+    EXPECT_EQ(Messages().size(), 2u);
+    ASSERT_EQ(writing.steps.size(), 2u);
+    EXPECT_EQ(writing.steps[0].substr(0, 5), "1/53 ");
+    EXPECT_TRUE(ui.boxes.empty());
+
+    // A job that never stops changes nothing on the line.
+    line.ClearEvents();
+    StoppingJob all(1000);
+    CJobScope whole(data, &all);
+    EXPECT_EQ(data.UploadAll(), 1);
+    EXPECT_EQ(all.steps.size(), 83u);
+    EXPECT_EQ(Messages().size(), 83u);
+}
+
 TEST_F(CameraData, WithNoPortOpenEveryTransferFails)
 {
     struct Case {
