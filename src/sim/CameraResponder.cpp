@@ -54,8 +54,7 @@ void CameraResponder::OnByte(uint8_t byte, std::vector<uint8_t>& out)
         case State::Idle:
         case State::Announced:
             if (byte == ENQ) {
-                out.push_back(m_faults.wrongAck ? NAK : ACK);
-                m_state = State::Announced;
+                AnswerEnq(out);
             } else if (byte == STX && m_state == State::Announced) {
                 m_frame.assign(1, byte);
                 m_state = State::InFrame;
@@ -64,6 +63,14 @@ void CameraResponder::OnByte(uint8_t byte, std::vector<uint8_t>& out)
             }
             return;
         case State::InFrame:
+            // Our frames are hex text with a hex checksum, so ENQ inside one means the host
+            // started over (a host killed mid-frame, then a new one): drop the partial frame
+            // and answer the ENQ, or the camera would stay deaf to the new host.
+            if (byte == ENQ) {
+                m_frame.clear();
+                AnswerEnq(out);
+                return;
+            }
             m_frame.push_back(byte);
             // A frame ends two characters after its ETX; a frame that never ends is dropped.
             if (m_frame.size() >= 4 && m_frame[m_frame.size() - 3] == ETX) {
@@ -74,6 +81,12 @@ void CameraResponder::OnByte(uint8_t byte, std::vector<uint8_t>& out)
             }
             return;
     }
+}
+
+void CameraResponder::AnswerEnq(std::vector<uint8_t>& out)
+{
+    out.push_back(m_faults.wrongAck ? NAK : ACK);
+    m_state = State::Announced;
 }
 
 void CameraResponder::OnFrameComplete(std::vector<uint8_t>& out)

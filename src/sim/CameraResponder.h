@@ -15,8 +15,9 @@ public:
     virtual std::optional<std::string> Execute(std::string_view message) = 0;
 };
 
-// The camera's side of the frame protocol, driven byte by byte: answers ENQ with ACK,
-// checks command frames (ACK or NAK), sends reply frames and retransmits them after NAK.
+// The camera's side of the frame protocol, driven byte by byte: answers ENQ with ACK (even
+// in the middle of a frame, where it drops the partial frame), checks command frames (ACK or
+// NAK), sends reply frames and retransmits them after NAK.
 // Optional faults make it misbehave the way a bad line or a broken camera would.
 class CameraResponder {
 public:
@@ -48,6 +49,7 @@ private:
     enum class State { Idle, Announced, InFrame, AwaitAnswer };
 
     void OnByte(uint8_t byte, std::vector<uint8_t>& out);
+    void AnswerEnq(std::vector<uint8_t>& out);
     void OnFrameComplete(std::vector<uint8_t>& out);
     void SendReply(std::vector<uint8_t>& out);
 

@@ -42,7 +42,7 @@ struct SimPort {
         double atMs;
         uint8_t value;
     };
-    std::deque<Byte> toHost;
+    std::deque<Byte> toHost;  // unread answers, bounded by SimSession::OUT_QUEUE_LIMIT
 };
 
 // Milliseconds with fractions: a byte on a paced line takes about one millisecond.
@@ -106,8 +106,8 @@ CLSIM_EXPORT int32_t clSerialWrite(void* serialRef, char* buffer, uint32_t* numB
         return kPortGone;
     }
     const double now = Now();
-    for (const SimSession::Out& out :
-         port->session.Receive(reinterpret_cast<const uint8_t*>(buffer), *numBytes, now)) {
+    for (const SimSession::Out& out : port->session.Receive(
+             reinterpret_cast<const uint8_t*>(buffer), *numBytes, now, port->toHost.size())) {
         for (uint8_t b : out.bytes) {
             port->toHost.push_back({out.atMs, b});
         }

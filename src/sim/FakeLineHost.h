@@ -18,8 +18,9 @@ public:
     void OnReceive(const uint8_t* data, int count, FakeLine& line) override
     {
         const uint64_t now = line.GetClock().NowMs();
+        // Tests on the fake line read what they ask for, so nothing is counted as waiting.
         for (const SimSession::Out& out :
-             m_session.Receive(data, static_cast<size_t>(count), static_cast<double>(now))) {
+             m_session.Receive(data, static_cast<size_t>(count), static_cast<double>(now), 0)) {
             // The fake line counts whole milliseconds: a byte is there once its time has come.
             const auto at = static_cast<uint64_t>(std::ceil(out.atMs));
             line.Send(out.bytes.data(), static_cast<int>(out.bytes.size()), at - now);

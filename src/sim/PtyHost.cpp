@@ -72,6 +72,7 @@ void PtyHost::CloseLine()
         m_master = -1;
     }
     m_pending.clear();
+    m_pendingBytes = 0;
 }
 
 void PtyHost::Trace(const char* who, const uint8_t* data, size_t count)
@@ -102,7 +103,9 @@ bool PtyHost::Service()
         }
         if (n > 0) {
             Trace("host>", buf, static_cast<size_t>(n));
-            for (SimSession::Out& out : m_session.Receive(buf, static_cast<size_t>(n), NowMs())) {
+            for (SimSession::Out& out :
+                 m_session.Receive(buf, static_cast<size_t>(n), NowMs(), m_pendingBytes)) {
+                m_pendingBytes += out.bytes.size();
                 m_pending.push_back({out.atMs, std::move(out.bytes)});
             }
             continue;
@@ -131,6 +134,7 @@ void PtyHost::SendDue()
         }
         Trace("cam> ", p.bytes.data(), static_cast<size_t>(n));
         p.bytes.erase(p.bytes.begin(), p.bytes.begin() + n);
+        m_pendingBytes -= static_cast<size_t>(n);
         if (!p.bytes.empty()) {
             return;
         }

@@ -37,6 +37,9 @@ public:
     void SetTraceSink(std::function<void(const std::string&)> sink) { m_trace = std::move(sink); }
 
     bool IsClosed() const { return m_master < 0; }
+    // Bytes of answers the host has not taken yet (at most SimSession::OUT_QUEUE_LIMIT, or
+    // one answer when that alone is longer).
+    size_t PendingBytes() const { return m_pendingBytes; }
     SimSession& Session() { return m_session; }
 
 private:
@@ -59,5 +62,6 @@ private:
         std::vector<uint8_t> bytes;
     };
     std::deque<Pending> m_pending;
+    size_t m_pendingBytes = 0;
     std::function<void(const std::string&)> m_trace;
 };

@@ -13,7 +13,8 @@ SimSession::SimSession(CameraHandler& handler, const SimOptions& options)
     m_byteMs = options.baud > 0 ? 10000.0 / options.baud : 0.0;
 }
 
-std::vector<SimSession::Out> SimSession::Receive(const uint8_t* data, size_t count, double now)
+std::vector<SimSession::Out> SimSession::Receive(const uint8_t* data, size_t count, double now,
+                                                 size_t waiting)
 {
     std::vector<Out> outs;
     if (HangUpDue()) {
@@ -27,9 +28,11 @@ std::vector<SimSession::Out> SimSession::Receive(const uint8_t* data, size_t cou
             m_inFreeAt = arrived;
         }
         std::vector<uint8_t> answer = m_responder.Feed(data + i, 1);
-        if (answer.empty()) {
+        // With nothing waiting an answer always goes out, however long its noise makes it.
+        if (answer.empty() || (waiting > 0 && waiting + answer.size() > OUT_QUEUE_LIMIT)) {
             continue;
         }
+        waiting += answer.size();
         const double start = std::max(arrived + m_options.delayMs, m_outFreeAt);
         const double done = start + m_byteMs * static_cast<double>(answer.size());
         m_outFreeAt = done;

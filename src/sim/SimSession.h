@@ -17,11 +17,17 @@ public:
         std::vector<uint8_t> bytes;
     };
 
+    // Bytes of answers a host may leave unread, like a camera's transmit buffer. An answer
+    // that would not fit behind those already waiting is lost, as on a UART that overruns;
+    // the limit keeps a host that never reads from growing the simulator without end.
+    static constexpr size_t OUT_QUEUE_LIMIT = 4096;
+
     SimSession(CameraHandler& handler, const SimOptions& options);
 
     // The host's bytes that reached the camera's end at nowMs. Returns the answers, in order.
     // Times are in milliseconds with fractions, since a byte at 9600 baud takes 1.04 ms.
-    std::vector<Out> Receive(const uint8_t* data, size_t count, double nowMs);
+    // `waiting` is how many bytes of earlier answers the host has not taken yet.
+    std::vector<Out> Receive(const uint8_t* data, size_t count, double nowMs, size_t waiting);
 
     // True once the line should be closed (the hang-up fault).
     bool HangUpDue() const;

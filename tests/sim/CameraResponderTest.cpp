@@ -77,4 +77,26 @@ TEST(CameraResponder, NonRegisterMessagesAreAcknowledgedOnly)
     EXPECT_EQ(regs.Writes() + regs.Reads(), 0);
 }
 
+// A host killed in the middle of a frame leaves the rest of it unsent; the next host starts
+// with ENQ, which must be answered and must leave the camera ready for its frame.
+TEST(CameraResponder, EnqInAFrameStartsAfresh)
+{
+    const std::string partial = Frame("01FF011103D000");
+    // Cut after STX, inside the message, after ETX, and between the checksum's characters.
+    for (size_t cut : {size_t{1}, size_t{6}, partial.size() - 2, partial.size() - 1}) {
+        RegisterFile regs;
+        CameraResponder cam(regs);
+        Feed(cam, "\x05");
+        EXPECT_TRUE(Feed(cam, partial.substr(0, cut)).empty()) << cut;
+        EXPECT_EQ(Feed(cam, "\x05"), std::vector<uint8_t>{ACK}) << cut;
+        EXPECT_EQ(Feed(cam, Frame("01FF011104D000")), std::vector<uint8_t>{ACK}) << cut;
+        EXPECT_EQ(regs.GetRaw(1, 1, 0x11), "04D000") << cut;
+        Feed(cam, "\x05");
+        const std::vector<uint8_t> read = Feed(cam, Frame("01FF8111000000"));
+        ASSERT_EQ(read.size(), 11u) << cut;
+        EXPECT_EQ(std::string(read.begin() + 2, read.begin() + 8), "04D000") << cut;
+        EXPECT_EQ(regs.Writes(), 1) << cut;
+    }
+}
+
 }  // namespace

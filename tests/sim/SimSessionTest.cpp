@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "link/CommPort.h"
+#include "link/LineText.h"
 #include "link/platform/fake/FakeSerialPlatform.h"
 #include "sim/FakeLineHost.h"
 #include "sim/RegisterFile.h"
 #include "sim/SimOptions.h"
 #include "sim/SimSession.h"
-#include "link/LineText.h"
 
 namespace {
 
@@ -56,6 +56,43 @@ TEST(SimOptions, TraceNamesControlBytes)
               "ENQ ACK STX 01FF0108640000 ETX 1C NAK <80>");
 }
 
+// A host that never reads must not grow the camera's answers without end: what would not fit
+// behind the bytes already waiting is lost, but with nothing waiting an answer always goes out.
+TEST(SimSession, AnswersBeyondTheQueueLimitAreLost)
+{
+    constexpr size_t kLimit = SimSession::OUT_QUEUE_LIMIT;
+    const uint8_t enqs[3] = {ENQ, ENQ, ENQ};
+    for (auto [waiting, sent] :
+         {std::pair<size_t, size_t>{0, 3}, {kLimit - 3, 3}, {kLimit - 2, 2}, {kLimit, 0}}) {
+        RegisterFile regs;
+        SimSession session(regs, {});
+        EXPECT_EQ(session.Receive(enqs, 3, 0, waiting).size(), sent) << waiting;
+    }
+
+    // A reply longer than the limit (much noise) still reaches a host that has read all.
+    std::string frame =
+        "\x02"
+        "01FF8108000000\x03";
+    char sum[3];
+    std::snprintf(sum, sizeof sum, "%02X",
+                  CCommPort::FrameChecksum(reinterpret_cast<const uint8_t*>(frame.data()),
+                                           static_cast<int>(frame.size())));
+    frame += sum;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(frame.data());
+    for (size_t waiting : {size_t{0}, size_t{1}}) {
+        RegisterFile regs;
+        SimOptions options;
+        options.faults.noise = static_cast<int>(kLimit);
+        SimSession session(regs, options);
+        ASSERT_EQ(session.Receive(enqs, 1, 0, 0).size(), 1u);
+        const std::vector<SimSession::Out> outs = session.Receive(bytes, frame.size(), 0, waiting);
+        ASSERT_EQ(outs.size(), waiting == 0 ? 1u : 0u);
+        if (waiting == 0) {
+            EXPECT_EQ(outs[0].bytes.size(), 1 + kLimit + 10);
+        }
+    }
+}
+
 // The session's timing on a fake line, on virtual time.
 class SessionTiming : public testing::Test {
 protected:
@@ -65,14 +102,18 @@ protected:
         host = std::make_unique<FakeLineHost>(*line, registers, options);
         port.SetPlatform(&platform);
         ASSERT_EQ(port.OpenSerial8N1(1, 9600), 0);
+        opened = platform.Virtual().NowMs();
     }
-    uint64_t Now() { return platform.Virtual().NowMs(); }
+    // Time since the port was opened: opening lets the line settle first, which is not the
+    // session's doing.
+    uint64_t Now() { return platform.Virtual().NowMs() - opened; }
 
     FakeSerialPlatform platform;
     FakeLine* line = nullptr;
     RegisterFile registers;
     std::unique_ptr<FakeLineHost> host;
     CCommPort port;
+    uint64_t opened = 0;
 };
 
 TEST_F(SessionTiming, DelayAppliesToEveryAnswer)
