@@ -412,9 +412,10 @@ int RunCli(const CliOptions& o, std::ostream& out, std::ostream& err)
     if (o.command == "show") {
         std::vector<uint8_t> bytes;
         std::string error;
-        if (!ReadFileBytes(o.args[0], bytes, error)) {
+        const FileReadStatus read = ReadFileBytes(o.args[0], bytes, error);
+        if (read != FileReadStatus::Ok) {
             err << error << '\n';
-            return EXIT_NO_INPUT;
+            return read == FileReadStatus::TooLarge ? EXIT_FILE_REFUSED : EXIT_NO_INPUT;
         }
         const DecodedSettings d = DecodeSettings(bytes.data(), bytes.size());
         if (d.status != DecodedSettings::Ok) {

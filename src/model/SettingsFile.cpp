@@ -1,16 +1,6 @@
 #include "model/SettingsFile.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-
-#if defined(__unix__) || defined(__APPLE__)
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -156,80 +146,6 @@ DecodedSettings DecodeSettings(const uint8_t* data, size_t size)
     }
     result.status = DecodedSettings::Ok;
     return result;
-}
-
-bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& bytes, std::string& error)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot open " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    // A settings file is a few hundred bytes; refuse to load something absurdly large.
-    constexpr size_t kLimit = 16u << 20;
-    bytes.clear();
-    char chunk[4096];
-    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
-        bytes.insert(bytes.end(), chunk, chunk + in.gcount());
-        if (bytes.size() > kLimit) {
-            error = path + " is too large to be a settings file";
-            return false;
-        }
-    }
-    if (in.bad()) {
-        error = "cannot read " + path;
-        return false;
-    }
-    return true;
-}
-
-bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes,
-                         std::string& error)
-{
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    // Save through a link into the file it names, so the link stays a link.
-    fs::path target(path);
-    if (fs::is_symlink(fs::symlink_status(target, ec))) {
-        const fs::path resolved = fs::weakly_canonical(target, ec);
-        if (!ec) {
-            target = resolved;
-        }
-    }
-    const fs::file_status old = fs::status(target, ec);
-    fs::path temp = target;
-    temp += ".saving";
-    {
-        std::FILE* f = std::fopen(temp.string().c_str(), "wb");
-        if (f == nullptr) {
-            error = "cannot write " + temp.string() + ": " + std::strerror(errno);
-            return false;
-        }
-        bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-        ok = std::fflush(f) == 0 && ok;
-#if defined(__unix__) || defined(__APPLE__)
-        // The new file keeps the old one's permissions.
-        if (fs::exists(old)) {
-            fchmod(fileno(f), static_cast<mode_t>(old.permissions()) & 07777);
-        }
-        // On disk before the rename, so a crash leaves the old file or the new one.
-        ok = fsync(fileno(f)) == 0 && ok;
-#endif
-        const int savedErrno = errno;
-        ok = std::fclose(f) == 0 && ok;
-        if (!ok) {
-            error = "cannot write " + temp.string() + ": " + std::strerror(savedErrno);
-            std::remove(temp.string().c_str());
-            return false;
-        }
-    }
-    fs::rename(temp, target, ec);
-    if (ec) {
-        error = "cannot replace " + path + ": " + ec.message();
-        std::remove(temp.string().c_str());
-        return false;
-    }
-    return true;
 }
 
 std::string FileNamePart(const std::string& path)

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/FileAccess.h"
 #include "model/ParamTable.h"
 
 // A settings file (".qx"): the header text as a length-prefixed string, then one signed 32-bit
@@ -38,12 +39,6 @@ DecodedSettings DecodeSettings(const uint8_t* data, size_t size);
 // Reads a length-prefixed archive string at `pos`, in any of its length forms, including text
 // stored as 16-bit characters (turned into 8-bit text). False when the data ends first.
 bool ReadArchiveString(const uint8_t* data, size_t size, size_t& pos, std::string& text);
-
-// Whole-file helpers. Writing goes to a temporary file in the same folder that is renamed
-// over the target, so an interrupted save never destroys the previous file.
-bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& bytes, std::string& error);
-bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes,
-                         std::string& error);
 
 // The file's name without its folder, as messages show it.
 std::string FileNamePart(const std::string& path);

@@ -80,9 +80,12 @@ CTalvoDoc::OpenResult CTalvoDoc::OpenDocument(const std::string& path, int* send
 {
     std::vector<uint8_t> bytes;
     std::string error;
-    if (!ReadFileBytes(path, bytes, error)) {
+    const FileReadStatus read = ReadFileBytes(path, bytes, error);
+    if (read != FileReadStatus::Ok) {
         Tell(error);
-        return OpenResult::Unreadable;
+        // A file too large to be ours is refused like one of another kind; the rest could not
+        // be read at all.
+        return read == FileReadStatus::TooLarge ? OpenResult::Failed : OpenResult::Unreadable;
     }
     // The whole file is checked before any value is replaced, so a file that ends early
     // leaves the settings as they were.
@@ -128,7 +131,7 @@ bool CTalvoDoc::SaveDocument(const std::string& path)
         values[i] = m_data.GetValue(i, 1);
     }
     std::string error;
-    if (!WriteFileAtomically(path, EncodeSettings(values), error)) {
+    if (!WriteFileSafely(path, EncodeSettings(values), error)) {
         Tell(error);
         return false;
     }

@@ -33,7 +33,7 @@ public:
     enum class OpenResult {
         Opened,      // values taken from the file and sent to the camera
         Mismatch,    // not a settings file of this program: told so, nothing changed
-        Failed,      // ends early: told so, nothing changed, not opened
+        Failed,      // ends early or is too large: told so, nothing changed, not opened
         Unreadable,  // could not be read at all: told so, nothing changed, not opened
     };
     // Opens a settings file as the document. On Opened and Mismatch the file becomes the

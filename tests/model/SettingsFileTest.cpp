@@ -1,11 +1,22 @@
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "model/SettingsFile.h"
@@ -216,55 +227,449 @@ TEST(SettingsDecode, BytesAfterTheLastValueAreIgnored)
     }
 }
 
-class AtomicWrite : public testing::Test {
+// ---- Reading and saving files ---------------------------------------------------------------
+
+namespace fs = std::filesystem;
+
+constexpr uid_t kNobody = 65534;  // a user and group id that is not ours
+constexpr gid_t kNoGroup = 65534;
+
+struct stat Lstat(const std::string& path)
+{
+    struct stat st {};
+    EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;
+    return st;
+}
+
+mode_t Mode(const std::string& path)
+{
+    return Lstat(path).st_mode & 07777;
+}
+
+// What a child process left: its exit status (128 + the signal that ended it) and its text.
+struct ChildResult {
+    int status = -1;
+    std::string text;
+};
+
+// Runs `body` in a child process, which an alarm ends if it blocks: a hang fails the test
+// instead of stopping the run.
+ChildResult InChild(const std::function<int(std::string& text)>& body)
+{
+    int fds[2];
+    if (pipe(fds) != 0) {
+        ADD_FAILURE() << "pipe: " << std::strerror(errno);
+        return {};
+    }
+    const pid_t pid = fork();
+    if (pid < 0) {
+        ADD_FAILURE() << "fork: " << std::strerror(errno);
+        return {};
+    }
+    if (pid == 0) {
+        close(fds[0]);
+        alarm(10);
+        std::string text;
+        const int status = body(text);
+        (void)!write(fds[1], text.data(), text.size());
+        _exit(status);
+    }
+    close(fds[1]);
+    ChildResult result;
+    char buffer[512];
+    ssize_t n = 0;
+    while ((n = read(fds[0], buffer, sizeof buffer)) > 0) {
+        result.text.append(buffer, static_cast<size_t>(n));
+    }
+    close(fds[0]);
+    int wait = 0;
+    waitpid(pid, &wait, 0);
+    result.status = WIFEXITED(wait) ? WEXITSTATUS(wait) : 128 + WTERMSIG(wait);
+    return result;
+}
+
+class Umask {
+public:
+    explicit Umask(mode_t mask) : m_old(umask(mask)) {}
+    ~Umask() { umask(m_old); }
+
+private:
+    mode_t m_old;
+};
+
+class FileRead : public testing::Test {
 protected:
     TempDir dir;
 };
 
-TEST_F(AtomicWrite, CreatesOrReplacesTheFileAndLeavesNothingElse)
+// Each read runs in a child: opening a FIFO the way a plain stream does blocks for ever.
+TEST_F(FileRead, UnreadableAndTooLargeAreToldApart)
+{
+    const std::string file = dir.File("camera.qx");
+    const std::string fifo = dir.File("fifo.qx");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    fs::create_symlink("fifo.qx", dir.File("fifo-link.qx"));
+    fs::create_directory(dir.File("folder.qx"));
+    struct Case {
+        const char* name;
+        std::string path;
+        uintmax_t size;  // of the settings file at `file` (a settings file, then zeros)
+        FileReadStatus status;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {"settings file", file, SETTINGS_FILE_SIZE, FileReadStatus::Ok, ""},
+        {"at the limit", file, SETTINGS_READ_LIMIT, FileReadStatus::Ok, ""},
+        {"over the limit", file, SETTINGS_READ_LIMIT + 1, FileReadStatus::TooLarge,
+         file + " is too large to be a settings file"},
+        {"missing", dir.File("missing.qx"), 0, FileReadStatus::Unreadable,
+         "cannot open " + dir.File("missing.qx") + ": No such file or directory"},
+        {"folder", dir.File("folder.qx"), 0, FileReadStatus::Unreadable,
+         dir.File("folder.qx") + " is not a regular file"},
+        {"FIFO", fifo, 0, FileReadStatus::Unreadable, fifo + " is not a regular file"},
+        {"link to a FIFO", dir.File("fifo-link.qx"), 0, FileReadStatus::Unreadable,
+         dir.File("fifo-link.qx") + " is not a regular file"},
+    };
+    for (const Case& c : cases) {
+        if (c.size > 0) {
+            PutFile(file, EncodeSettings(SampleValues()));
+            fs::resize_file(file, c.size);
+        }
+        const ChildResult r = InChild([&](std::string& text) {
+            Bytes bytes;
+            std::string error;
+            const FileReadStatus status = ReadFileBytes(c.path, bytes, error);
+            text = std::to_string(bytes.size()) + " " + error;
+            return static_cast<int>(status);
+        });
+        EXPECT_EQ(r.status, static_cast<int>(c.status)) << c.name;
+        EXPECT_EQ(r.text,
+                  std::to_string(c.status == FileReadStatus::Ok ? c.size : 0) + " " + c.error)
+            << c.name;
+    }
+}
+
+class SafeWrite : public testing::Test {
+protected:
+    // Saves `bytes` to `path`; the error text of a failure stays in `error`.
+    bool Save(const std::string& path, const Bytes& bytes)
+    {
+        error.clear();
+        return WriteFileSafely(path, bytes, error);
+    }
+
+    TempDir dir;
+    std::string error;
+    const Bytes settings = EncodeSettings(SampleValues());
+};
+
+TEST_F(SafeWrite, CreatesOrReplacesTheFileAndLeavesNothingElse)
 {
     const std::string path = dir.File("camera.qx");
     const Bytes first = EncodeSettings(SampleValues());
-    std::string error;
-    ASSERT_TRUE(WriteFileAtomically(path, first, error)) << error;
+    ASSERT_TRUE(Save(path, first)) << error;
     EXPECT_EQ(FileBytes(path), first);
 
     // A longer file is replaced whole, not overwritten in place.
     PutFile(path, Bytes(1000, 0x5A));
     const Bytes second = EncodeSettings(SettingsValues{});
-    ASSERT_TRUE(WriteFileAtomically(path, second, error)) << error;
+    ASSERT_TRUE(Save(path, second)) << error;
     EXPECT_EQ(FileBytes(path), second);
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"camera.qx"});
 }
 
 // Saving through a link updates the file it names; the replacement keeps the permissions.
-TEST_F(AtomicWrite, KeepsLinksAndPermissions)
+TEST_F(SafeWrite, KeepsLinksAndPermissions)
 {
-    namespace fs = std::filesystem;
     const std::string real = dir.File("real.qx");
     const std::string link = dir.File("link.qx");
     PutFile(real, Bytes(10, 1));
     fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     fs::create_symlink("real.qx", link);
-    const Bytes bytes = EncodeSettings(SampleValues());
-    std::string error;
-    ASSERT_TRUE(WriteFileAtomically(link, bytes, error)) << error;
+    ASSERT_TRUE(Save(link, settings)) << error;
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link)));
-    EXPECT_EQ(FileBytes(real), bytes);
+    EXPECT_EQ(FileBytes(real), settings);
     EXPECT_EQ(fs::status(real).permissions(),
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
-TEST_F(AtomicWrite, FailureIsReportedAndLeavesNothingBehind)
+// Anything but a regular file is refused without being opened (a FIFO would block the save).
+TEST_F(SafeWrite, FailureIsReportedAndLeavesNothingBehind)
 {
-    std::filesystem::create_directory(dir.File("taken.qx"));
-    for (const std::string& path : {dir.File("missing/camera.qx"), dir.File("taken.qx")}) {
+    fs::create_directory(dir.File("taken.qx"));
+    ASSERT_EQ(mkfifo(dir.File("fifo.qx").c_str(), 0644), 0);
+    fs::create_symlink("fifo.qx", dir.File("fifo-link.qx"));
+    struct Case {
+        std::string path;
         std::string error;
-        EXPECT_FALSE(WriteFileAtomically(path, EncodeSettings(SampleValues()), error)) << path;
-        EXPECT_FALSE(error.empty()) << path;
+    };
+    const std::string notRegular = ": it is not a regular file";
+    const std::vector<Case> cases = {
+        {dir.File("missing/camera.qx"),
+         "cannot write " + dir.File("missing/camera.qx") + ": No such file or directory"},
+        {dir.File("taken.qx"), "cannot write " + dir.File("taken.qx") + notRegular},
+        {dir.File("fifo.qx"), "cannot write " + dir.File("fifo.qx") + notRegular},
+        {dir.File("fifo-link.qx"), "cannot write " + dir.File("fifo-link.qx") + notRegular},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(Save(c.path, settings)) << c.path;
+        EXPECT_EQ(error, c.error);
     }
-    EXPECT_EQ(dir.Names(), std::vector<std::string>{"taken.qx"});
-    EXPECT_TRUE(std::filesystem::is_empty(dir.File("taken.qx")));
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"fifo-link.qx", "fifo.qx", "taken.qx"}));
+    EXPECT_TRUE(fs::is_empty(dir.File("taken.qx")));
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(dir.File("fifo.qx"))));
+}
+
+// Whatever waits at the name earlier saves used for their temporary file is neither written
+// nor followed, nor removed; the saved file gets its permissions from the old file or, new,
+// from the umask.
+TEST_F(SafeWrite, PlantedFilesAtTheOldTemporaryNameAreLeftAlone)
+{
+    const Umask mask(027);
+    const std::string path = dir.File("camera.qx");
+    const std::string planted = path + ".saving";
+    const std::string victim = dir.File("victim");
+    const Bytes victimBytes(50, 0x11);
+    const Bytes plantedBytes(70, 0x22);
+    for (const bool link : {true, false}) {
+        for (const bool exists : {false, true}) {
+            const std::string name = std::string(link ? "link" : "file") +
+                                     (exists ? ", replacing a file" : ", new file");
+            fs::remove(path);
+            fs::remove(planted);
+            PutFile(victim, victimBytes);
+            chmod(victim.c_str(), 0600);
+            if (link) {
+                fs::create_symlink("victim", planted);
+            } else {
+                PutFile(planted, plantedBytes);
+                chmod(planted.c_str(), 0600);
+            }
+            if (exists) {
+                PutFile(path, Bytes(1000, 0x5A));
+                chmod(path.c_str(), 0604);
+            }
+
+            ASSERT_TRUE(Save(path, settings)) << name << ": " << error;
+            EXPECT_EQ(FileBytes(path), settings) << name;
+            EXPECT_FALSE(fs::is_symlink(fs::symlink_status(path))) << name;
+            EXPECT_EQ(Mode(path), exists ? 0604u : 0640u) << name;
+            EXPECT_EQ(FileBytes(victim), victimBytes) << name;
+            EXPECT_EQ(Mode(victim), 0600u) << name;
+            if (link) {
+                EXPECT_EQ(fs::read_symlink(planted), "victim") << name;
+            } else {
+                EXPECT_EQ(FileBytes(planted), plantedBytes) << name;
+                EXPECT_EQ(Mode(planted), 0600u) << name;
+            }
+            EXPECT_EQ(dir.Names(),
+                      (std::vector<std::string>{"camera.qx", "camera.qx.saving", "victim"}))
+                << name;
+        }
+    }
+}
+
+// Every save is whole: readers see one content or the other, never a mix or nothing.
+TEST_F(SafeWrite, ConcurrentSavesAllSucceed)
+{
+    const std::string path = dir.File("camera.qx");
+    SettingsValues other = SampleValues();
+    other.fill(-7);
+    const Bytes contents[2] = {settings, EncodeSettings(other)};
+    ASSERT_TRUE(Save(path, contents[0])) << error;
+
+    constexpr int kSaves = 100;
+    std::vector<std::string> errors[2];
+    std::atomic<int> running{2};
+    std::vector<std::thread> savers;
+    for (int t = 0; t < 2; ++t) {
+        savers.emplace_back([&, t] {
+            for (int i = 0; i < kSaves; ++i) {
+                std::string e;
+                if (!WriteFileSafely(path, contents[t], e)) {
+                    errors[t].push_back(e);
+                }
+            }
+            --running;
+        });
+    }
+    int torn = 0;
+    while (running > 0) {
+        const Bytes seen = FileBytes(path);
+        torn += seen != contents[0] && seen != contents[1];
+    }
+    for (std::thread& t : savers) {
+        t.join();
+    }
+
+    for (const std::vector<std::string>& e : errors) {
+        EXPECT_TRUE(e.empty()) << e.size() << " saves failed, first: " << e.front();
+    }
+    EXPECT_EQ(torn, 0);
+    const Bytes last = FileBytes(path);
+    EXPECT_TRUE(last == contents[0] || last == contents[1]);
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"camera.qx"});
+}
+
+// A replacement would split hard links and take the file from its owner: such files are written
+// where they are. A group of the old file is given to the replacement.
+TEST_F(SafeWrite, KeepsHardLinksOwnerAndGroup)
+{
+    const std::string path = dir.File("camera.qx");
+    const std::string second = dir.File("second name.qx");
+    struct Case {
+        const char* name;
+        bool needsRoot;  // to give the file away
+        uid_t owner;
+        gid_t group;
+        bool hardLink;
+        bool inPlace;
+    };
+    const std::vector<Case> cases = {
+        {"second hard link", false, geteuid(), getegid(), true, true},
+        {"another owner", true, kNobody, kNoGroup, false, true},
+        {"another group", true, 0, kNoGroup, false, false},
+    };
+    for (const Case& c : cases) {
+        if (c.needsRoot && geteuid() != 0) {
+            continue;
+        }
+        fs::remove(path);
+        fs::remove(second);
+        PutFile(path, Bytes(1000, 0x5A));
+        ASSERT_EQ(chown(path.c_str(), c.owner, c.group), 0) << c.name;
+        ASSERT_EQ(chmod(path.c_str(), 0640), 0) << c.name;
+        if (c.hardLink) {
+            fs::create_hard_link(path, second);
+        }
+        const struct stat before = Lstat(path);
+
+        ASSERT_TRUE(Save(path, settings)) << c.name << ": " << error;
+        const struct stat after = Lstat(path);
+        EXPECT_EQ(FileBytes(path), settings) << c.name;
+        EXPECT_EQ(after.st_ino == before.st_ino, c.inPlace) << c.name;
+        EXPECT_EQ(after.st_uid, c.owner) << c.name;
+        EXPECT_EQ(after.st_gid, c.group) << c.name;
+        EXPECT_EQ(after.st_mode & 07777, 0640u) << c.name;
+        if (c.hardLink) {
+            EXPECT_EQ(after.st_nlink, 2u) << c.name;
+            EXPECT_EQ(FileBytes(second), settings) << c.name;
+        }
+        EXPECT_EQ(dir.Names().size(), c.hardLink ? 2u : 1u) << c.name;
+    }
+}
+
+// A file the user may write in a folder they may not, or whose group they cannot give a new
+// file, is written in place. Root may do both, so as root the save runs in a child that has
+// become another user.
+TEST_F(SafeWrite, WritesInPlaceWhereTheFolderOrGroupForbidAReplacement)
+{
+    const bool root = geteuid() == 0;
+    ASSERT_EQ(chmod(dir.File(".").c_str(), 0755), 0);
+    const std::string folder = dir.File("folder");
+    const std::string path = folder + "/camera.qx";
+    struct Case {
+        const char* name;
+        bool folderOurs;  // else the folder is not writable for the user
+        gid_t group;      // of the file, as root
+    };
+    const std::vector<Case> cases = {
+        {"folder not writable", false, kNoGroup},
+        {"group not the user's", true, 0},
+    };
+    for (const Case& c : cases) {
+        if (!root && c.folderOurs) {
+            continue;  // only root can give our file a group that is not ours
+        }
+        fs::create_directory(folder);
+        PutFile(path, Bytes(1000, 0x5A));
+        ASSERT_EQ(chmod(path.c_str(), 0644), 0);
+        if (root) {
+            ASSERT_EQ(chown(path.c_str(), kNobody, c.group), 0);
+            ASSERT_EQ(chown(folder.c_str(), c.folderOurs ? kNobody : 0, kNoGroup), 0);
+            ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+        } else {
+            ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+        }
+        const struct stat before = Lstat(path);
+
+        const ChildResult r = InChild([&](std::string& text) {
+            if (root &&
+                (setgroups(0, nullptr) != 0 || setgid(kNoGroup) != 0 || setuid(kNobody) != 0)) {
+                text = "cannot become another user";
+                return 2;
+            }
+            return WriteFileSafely(path, settings, text) ? 0 : 1;
+        });
+        EXPECT_EQ(r.status, 0) << c.name << ": " << r.text;
+        const struct stat after = Lstat(path);
+        EXPECT_EQ(FileBytes(path), settings) << c.name;
+        EXPECT_EQ(after.st_ino, before.st_ino) << c.name;
+        EXPECT_EQ(after.st_uid, before.st_uid) << c.name;
+        EXPECT_EQ(after.st_gid, before.st_gid) << c.name;
+        EXPECT_EQ(after.st_mode & 07777, 0644u) << c.name;
+        chmod(folder.c_str(), 0755);
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1)
+            << c.name;
+        fs::remove_all(folder);
+    }
+}
+
+// Someone else's link in a shared folder such as /tmp could point a save at any of our files;
+// like the kernel's protected links it is not followed. Elsewhere links are saved through.
+TEST_F(SafeWrite, OtherUsersLinksInASharedFolderAreNotFollowed)
+{
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs root to place a link as another user";
+    }
+    const std::string victim = dir.File("victim.qx");
+    const std::string folder = dir.File("shared");
+    const std::string link = folder + "/camera.qx";
+    const Bytes victimBytes(50, 0x11);
+    for (const mode_t folderMode : {01777u, 0777u, 0755u}) {
+        const bool shared = folderMode == 01777u;
+        PutFile(victim, victimBytes);
+        fs::create_directory(folder);
+        ASSERT_EQ(chmod(folder.c_str(), folderMode), 0);
+        fs::create_symlink(victim, link);
+        ASSERT_EQ(lchown(link.c_str(), kNobody, kNoGroup), 0);
+
+        EXPECT_EQ(Save(link, settings), !shared) << std::oct << folderMode;
+        EXPECT_EQ(FileBytes(victim), shared ? victimBytes : settings) << std::oct << folderMode;
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link)));
+        if (shared) {
+            EXPECT_EQ(error, "cannot write " + link +
+                                 ": it is a link another user placed in a shared folder");
+        }
+        fs::remove_all(folder);
+    }
+}
+
+// A save that cannot write every byte says so, naming the file, and leaves no temporary file;
+// a replaced file is still the old one. The child's file size limit plays the full disk.
+TEST_F(SafeWrite, WriteErrorsNameTheFile)
+{
+    const std::string path = dir.File("camera.qx");
+    const Bytes old(50, 0x5A);
+    for (const bool inPlace : {false, true}) {
+        fs::remove(dir.File("second.qx"));
+        PutFile(path, old);
+        if (inPlace) {
+            fs::create_hard_link(path, dir.File("second.qx"));
+        }
+        const ChildResult r = InChild([&](std::string& text) {
+            signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{100, 100};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            return WriteFileSafely(path, settings, text) ? 0 : 1;
+        });
+        EXPECT_EQ(r.status, 1) << inPlace;
+        EXPECT_EQ(r.text, "cannot write " + path + ": " + std::strerror(EFBIG)) << inPlace;
+        if (!inPlace) {
+            EXPECT_EQ(FileBytes(path), old);
+        }
+        EXPECT_EQ(dir.Names().size(), inPlace ? 2u : 1u) << inPlace;
+    }
 }
 
 }  // namespace

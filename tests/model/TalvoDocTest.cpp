@@ -158,31 +158,45 @@ TEST_F(TalvoDoc, HeaderMismatchChangesNothingButOpensTheFile)
 }
 
 // Nothing in a file that cannot be read whole is taken: values, camera and document stay.
+// A file too large to be a settings file is refused, even one that starts like one.
 TEST_F(TalvoDoc, UnreadableFilesAreNotOpened)
 {
     Connect();
     const std::string old = dir.File("old.qx");
     ASSERT_TRUE(doc.SaveDocument(old));
     const std::vector<uint8_t> good = EncodeSettings(FileValues());
+    const std::string path = dir.File("cut.qx");
     struct Case {
         const char* name;
         bool exists;
         std::vector<uint8_t> bytes;
-        const char* text;  // what the operator is told, if fixed
+        uintmax_t size;  // grown to this many bytes, if larger
+        CTalvoDoc::OpenResult result;
+        std::string text;  // what the operator is told
     };
+    const auto failed = CTalvoDoc::OpenResult::Failed;
     const std::vector<Case> cases = {
-        {"missing", false, {}, nullptr},
-        {"empty", true, {}, "Unexpected file format."},
-        {"within the header", true, std::vector<uint8_t>(good.begin(), good.begin() + 10),
+        {"missing",
+         false,
+         {},
+         0,
+         CTalvoDoc::OpenResult::Unreadable,
+         "cannot open " + path + ": No such file or directory"},
+        {"empty", true, {}, 0, failed, "Unexpected file format."},
+        {"within the header", true, std::vector<uint8_t>(good.begin(), good.begin() + 10), 0,
+         failed, "Unexpected file format."},
+        {"359 bytes", true, std::vector<uint8_t>(good.begin(), good.end() - 1), 0, failed,
          "Unexpected file format."},
-        {"359 bytes", true, std::vector<uint8_t>(good.begin(), good.end() - 1),
-         "Unexpected file format."},
+        {"too large", true, good, SETTINGS_READ_LIMIT + 1, failed,
+         path + " is too large to be a settings file"},
     };
     for (const Case& c : cases) {
-        const std::string path = dir.File("cut.qx");
         std::filesystem::remove(path);
         if (c.exists) {
             PutFile(path, c.bytes);
+        }
+        if (c.size > c.bytes.size()) {
+            std::filesystem::resize_file(path, c.size);
         }
         StoreFactoryValues();
         const Values before = Stored();
@@ -190,13 +204,9 @@ TEST_F(TalvoDoc, UnreadableFilesAreNotOpened)
         ui.boxes.clear();
         ui.viewUpdates = 0;
 
-        EXPECT_EQ(doc.OpenDocument(path),
-                  c.exists ? CTalvoDoc::OpenResult::Failed : CTalvoDoc::OpenResult::Unreadable)
-            << c.name;
+        EXPECT_EQ(doc.OpenDocument(path), c.result) << c.name;
         ASSERT_EQ(ui.boxes.size(), 1u) << c.name;
-        if (c.text != nullptr) {
-            EXPECT_EQ(ui.boxes[0].text, c.text) << c.name;
-        }
+        EXPECT_EQ(ui.boxes[0].text, c.text) << c.name;
         EXPECT_EQ(Stored(), before) << c.name;
         EXPECT_TRUE(line.Events().empty()) << c.name;
         EXPECT_EQ(doc.GetPathName(), old) << c.name;

@@ -1,0 +1,576 @@
+#include "model/FileAccess.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <utility>
+
+#if defined(__unix__) || defined(__APPLE__)
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#else
+#include <cstdio>
+#include <fstream>
+#endif
+
+namespace {
+
+std::string CannotOpen(const std::string& path, const std::string& why)
+{
+    return "cannot open " + path + ": " + why;
+}
+
+std::string CannotRead(const std::string& path, const std::string& why)
+{
+    return "cannot read " + path + ": " + why;
+}
+
+std::string CannotWrite(const std::string& path, const std::string& why)
+{
+    return "cannot write " + path + ": " + why;
+}
+
+std::string NotRegular(const std::string& path)
+{
+    return path + " is not a regular file";
+}
+
+std::string TooLarge(const std::string& path)
+{
+    return path + " is too large to be a settings file";
+}
+
+constexpr const char* kNotRegularToSave = "it is not a regular file";
+
+// Temporary names are tried this many times before the save gives up.
+constexpr int kTemporaryNameAttempts = 100;
+
+// A hidden name in the target's folder, `.camera.qx.k3Xq9ZbA`. Only its uniqueness matters,
+// the exclusive creation keeps it safe; the random part keeps concurrent saves and names
+// planted in advance from colliding.
+std::filesystem::path TemporaryName(const std::filesystem::path& folder,
+                                    const std::string& fileName)
+{
+    static constexpr char kChars[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937_64 generator = [] {
+        std::random_device device;
+        std::seed_seq seed{device(), device(), device(), device()};
+        return std::mt19937_64(seed);
+    }();
+    std::uniform_int_distribution<size_t> pick(0, sizeof kChars - 2);
+    // Cut long names so the temporary name still fits a folder entry.
+    std::string name = "." + fileName.substr(0, 200) + ".";
+    for (int i = 0; i < 8; ++i) {
+        name.push_back(kChars[pick(generator)]);
+    }
+    return folder / name;
+}
+
+}  // namespace
+
+#if defined(__unix__) || defined(__APPLE__)
+
+namespace {
+
+std::string SystemText(int err)
+{
+    return std::strerror(err);
+}
+
+// A descriptor that is closed on every way out.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd = -1) : m_fd(fd) {}
+    ~FileDescriptor()
+    {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+
+    int Get() const { return m_fd; }
+    // Closes now: 0 or the error, which on some file systems is the first word of a failed write.
+    int Close()
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        return ::close(fd) == 0 ? 0 : errno;
+    }
+
+private:
+    int m_fd;
+};
+
+int OpenFile(const std::string& path, int flags, mode_t mode = 0)
+{
+    int fd = -1;
+    do {
+        fd = ::open(path.c_str(), flags, mode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+// 0 when every byte went out, else the error.
+int WriteAll(int fd, const std::vector<uint8_t>& bytes)
+{
+    const uint8_t* p = bytes.data();
+    size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return errno;
+        }
+        if (n == 0) {
+            return EIO;  // no progress and no reason: nothing more will be taken
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    return 0;
+}
+
+int SyncFile(int fd)
+{
+    while (::fsync(fd) != 0) {
+        if (errno != EINTR) {
+            return errno;
+        }
+    }
+    return 0;
+}
+
+// The folder's entry for the renamed file on disk too, so a crash right after the save does not
+// bring back the old file. A folder that cannot be opened or synced by its file system leaves it
+// to that file system.
+int SyncFolder(const std::string& folder)
+{
+    FileDescriptor fd(OpenFile(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.Get() < 0) {
+        return 0;
+    }
+    const int err = SyncFile(fd.Get());
+    return err == EINVAL || err == ENOTSUP ? 0 : err;
+}
+
+// Removes the temporary file unless the save got as far as renaming it.
+class TemporaryFile {
+public:
+    explicit TemporaryFile(std::string path) : m_path(std::move(path)) {}
+    ~TemporaryFile()
+    {
+        if (!m_path.empty()) {
+            ::unlink(m_path.c_str());
+        }
+    }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+    const std::string& Path() const { return m_path; }
+    void Keep() { m_path.clear(); }
+
+private:
+    std::string m_path;
+};
+
+struct SaveTarget {
+    std::string path;  // the file to write, links followed
+    bool exists = false;
+    struct stat status {};
+};
+
+// A link another user put into a shared folder (world-writable and sticky, like /tmp) is not
+// followed: it could point a save at any file of ours. The rule the kernel applies to such links
+// with protected_symlinks, applied here whatever the system's setting.
+bool MayFollow(const std::filesystem::path& link, const struct stat& linkStatus)
+{
+    if (linkStatus.st_uid == ::geteuid()) {
+        return true;
+    }
+    const std::filesystem::path folder = link.has_parent_path() ? link.parent_path() : ".";
+    struct stat folderStatus {};
+    if (::stat(folder.c_str(), &folderStatus) != 0) {
+        return false;
+    }
+    const bool shared = (folderStatus.st_mode & S_ISVTX) && (folderStatus.st_mode & S_IWOTH);
+    return !shared || linkStatus.st_uid == folderStatus.st_uid;
+}
+
+bool ReadLink(const std::filesystem::path& link, std::filesystem::path& text)
+{
+    std::string buffer(256, '\0');
+    for (;;) {
+        const ssize_t n = ::readlink(link.c_str(), buffer.data(), buffer.size());
+        if (n < 0) {
+            return false;
+        }
+        if (static_cast<size_t>(n) < buffer.size()) {
+            buffer.resize(static_cast<size_t>(n));
+            text = buffer;
+            return true;
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+// Follows links from `path` to the file a save writes, which need not exist yet.
+bool ResolveTarget(const std::string& path, SaveTarget& target, std::string& error)
+{
+    namespace fs = std::filesystem;
+    fs::path current(path);
+    for (int hops = 0; hops <= 40; ++hops) {
+        struct stat st {};
+        if (::lstat(current.c_str(), &st) != 0) {
+            if (errno != ENOENT) {
+                error = CannotWrite(path, SystemText(errno));
+                return false;
+            }
+            target.path = current.string();
+            target.exists = false;
+            return true;
+        }
+        if (!S_ISLNK(st.st_mode)) {
+            target.path = current.string();
+            target.exists = true;
+            target.status = st;
+            return true;
+        }
+        if (!MayFollow(current, st)) {
+            error = CannotWrite(path, "it is a link another user placed in a shared folder");
+            return false;
+        }
+        fs::path next;
+        if (!ReadLink(current, next)) {
+            error = CannotWrite(path, SystemText(errno));
+            return false;
+        }
+        current = next.is_absolute() ? next : current.parent_path() / next;
+    }
+    error = CannotWrite(path, SystemText(ELOOP));
+    return false;
+}
+
+std::string FolderOf(const std::string& file)
+{
+    const std::filesystem::path p(file);
+    return p.has_parent_path() ? p.parent_path().string() : std::string(".");
+}
+
+// A replacement is a new file: it would split the file from its other hard links and take it
+// from another owner, and it cannot be created in a folder we may not write. The file itself is
+// written then.
+bool MustWriteInPlace(const SaveTarget& target)
+{
+    return target.status.st_nlink > 1 || target.status.st_uid != ::geteuid() ||
+           ::faccessat(AT_FDCWD, FolderOf(target.path).c_str(), W_OK | X_OK, AT_EACCESS) != 0;
+}
+
+// Overwrites the existing file itself. Owner, group, mode and links stay; an interrupted save
+// can leave it damaged, which is why this is only the fallback.
+bool WriteInPlace(const std::string& path, const SaveTarget& target,
+                  const std::vector<uint8_t>& bytes, std::string& error)
+{
+    // Not following links and not waiting: whatever was swapped in since the check is refused
+    // below, and a FIFO must not block the open.
+    FileDescriptor fd(
+        OpenFile(target.path, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (fd.Get() < 0) {
+        error = CannotWrite(path, SystemText(errno));
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd.Get(), &st) != 0) {
+        error = CannotWrite(path, SystemText(errno));
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        error = CannotWrite(path, kNotRegularToSave);
+        return false;
+    }
+    if (st.st_dev != target.status.st_dev || st.st_ino != target.status.st_ino) {
+        error = CannotWrite(path, "it was replaced while being saved");
+        return false;
+    }
+    const int flags = ::fcntl(fd.Get(), F_GETFL);
+    if (flags >= 0) {
+        ::fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK);
+    }
+    int err = WriteAll(fd.Get(), bytes);
+    if (err == 0 && ::ftruncate(fd.Get(), static_cast<off_t>(bytes.size())) != 0) {
+        err = errno;
+    }
+    if (err == 0) {
+        err = SyncFile(fd.Get());
+    }
+    const int closeErr = fd.Close();
+    if (err == 0) {
+        err = closeErr;
+    }
+    if (err != 0) {
+        error = CannotWrite(path, SystemText(err));
+        return false;
+    }
+    return true;
+}
+
+enum class ReplaceOutcome { Saved, Failed, WriteInPlace };
+
+ReplaceOutcome Replace(const std::string& path, const SaveTarget& target,
+                       const std::vector<uint8_t>& bytes, std::string& error)
+{
+    namespace fs = std::filesystem;
+    const fs::path file(target.path);
+    const std::string folder = FolderOf(target.path);
+
+    // Created exclusively and never through a link, so nothing already there is used; 0666 lets
+    // the umask decide a new file's permissions.
+    int raw = -1;
+    std::string tempPath;
+    for (int attempt = 0; attempt < kTemporaryNameAttempts && raw < 0; ++attempt) {
+        tempPath = TemporaryName(folder, file.filename().string()).string();
+        raw = OpenFile(tempPath, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
+                       0666);
+        if (raw < 0 && errno != EEXIST) {
+            error = CannotWrite(path, SystemText(errno));
+            return ReplaceOutcome::Failed;
+        }
+    }
+    if (raw < 0) {
+        error = CannotWrite(path, "no free name for a temporary file in its folder");
+        return ReplaceOutcome::Failed;
+    }
+    FileDescriptor fd(raw);
+    TemporaryFile temp(tempPath);
+
+    if (target.exists) {
+        struct stat now {};
+        if (::fstat(fd.Get(), &now) != 0) {
+            error = CannotWrite(path, SystemText(errno));
+            return ReplaceOutcome::Failed;
+        }
+        // A group we cannot give the new file is kept by writing the old one instead.
+        if (now.st_gid != target.status.st_gid &&
+            ::fchown(fd.Get(), static_cast<uid_t>(-1), target.status.st_gid) != 0) {
+            return ReplaceOutcome::WriteInPlace;
+        }
+        // After the group: changing it may clear the set-id bits.
+        if (::fchmod(fd.Get(), target.status.st_mode & 07777) != 0) {
+            error = CannotWrite(path, SystemText(errno));
+            return ReplaceOutcome::Failed;
+        }
+    }
+
+    int err = WriteAll(fd.Get(), bytes);
+    if (err == 0) {
+        // On disk before the rename, so a crash leaves the old file or the new one, whole.
+        err = SyncFile(fd.Get());
+    }
+    const int closeErr = fd.Close();
+    if (err == 0) {
+        err = closeErr;
+    }
+    if (err != 0) {
+        error = CannotWrite(path, SystemText(err));
+        return ReplaceOutcome::Failed;
+    }
+    if (::rename(temp.Path().c_str(), target.path.c_str()) != 0) {
+        error = "cannot replace " + path + ": " + SystemText(errno);
+        return ReplaceOutcome::Failed;
+    }
+    temp.Keep();
+    err = SyncFolder(folder);
+    if (err != 0) {
+        error = CannotWrite(path, SystemText(err));
+        return ReplaceOutcome::Failed;
+    }
+    return ReplaceOutcome::Saved;
+}
+
+}  // namespace
+
+FileReadStatus ReadFileBytes(const std::string& path, std::vector<uint8_t>& bytes,
+                             std::string& error)
+{
+    bytes.clear();
+    // Looked at before opening: opening a device can do things of its own (a serial line's
+    // modem lines), and opening a FIFO waits for a writer.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        error = CannotOpen(path, SystemText(errno));
+        return FileReadStatus::Unreadable;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        error = NotRegular(path);
+        return FileReadStatus::Unreadable;
+    }
+    // Not waiting either, in case a FIFO took the file's place since.
+    FileDescriptor fd(OpenFile(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (fd.Get() < 0) {
+        error = CannotOpen(path, SystemText(errno));
+        return FileReadStatus::Unreadable;
+    }
+    if (::fstat(fd.Get(), &st) != 0) {
+        error = CannotRead(path, SystemText(errno));
+        return FileReadStatus::Unreadable;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        error = NotRegular(path);
+        return FileReadStatus::Unreadable;
+    }
+    if (st.st_size > static_cast<off_t>(SETTINGS_READ_LIMIT)) {
+        error = TooLarge(path);
+        return FileReadStatus::TooLarge;
+    }
+    bytes.reserve(static_cast<size_t>(st.st_size));
+    // The limit holds while reading too: the file may be growing.
+    uint8_t chunk[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd.Get(), chunk, sizeof chunk);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            error = CannotRead(path, SystemText(errno));
+            bytes.clear();
+            return FileReadStatus::Unreadable;
+        }
+        if (n == 0) {
+            return FileReadStatus::Ok;
+        }
+        bytes.insert(bytes.end(), chunk, chunk + n);
+        if (bytes.size() > SETTINGS_READ_LIMIT) {
+            error = TooLarge(path);
+            bytes.clear();
+            return FileReadStatus::TooLarge;
+        }
+    }
+}
+
+bool WriteFileSafely(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error)
+{
+    SaveTarget target;
+    if (!ResolveTarget(path, target, error)) {
+        return false;
+    }
+    // Never opened: a FIFO would block the save, a device would take the bytes.
+    if (target.exists && !S_ISREG(target.status.st_mode)) {
+        error = CannotWrite(path, kNotRegularToSave);
+        return false;
+    }
+    if (target.exists && MustWriteInPlace(target)) {
+        return WriteInPlace(path, target, bytes, error);
+    }
+    switch (Replace(path, target, bytes, error)) {
+        case ReplaceOutcome::Saved:
+            return true;
+        case ReplaceOutcome::Failed:
+            return false;
+        case ReplaceOutcome::WriteInPlace:
+            break;
+    }
+    return WriteInPlace(path, target, bytes, error);
+}
+
+#else  // a plain standard-library version for other systems
+
+FileReadStatus ReadFileBytes(const std::string& path, std::vector<uint8_t>& bytes,
+                             std::string& error)
+{
+    namespace fs = std::filesystem;
+    bytes.clear();
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (ec) {
+        error = CannotOpen(path, ec.message());
+        return FileReadStatus::Unreadable;
+    }
+    if (!fs::is_regular_file(status)) {
+        error = NotRegular(path);
+        return FileReadStatus::Unreadable;
+    }
+    std::ifstream in(fs::path(path), std::ios::binary);
+    if (!in) {
+        error = CannotOpen(path, std::strerror(errno));
+        return FileReadStatus::Unreadable;
+    }
+    char chunk[65536];
+    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+        bytes.insert(bytes.end(), chunk, chunk + in.gcount());
+        if (bytes.size() > SETTINGS_READ_LIMIT) {
+            error = TooLarge(path);
+            bytes.clear();
+            return FileReadStatus::TooLarge;
+        }
+    }
+    if (in.bad()) {
+        error = CannotRead(path, std::strerror(errno));
+        bytes.clear();
+        return FileReadStatus::Unreadable;
+    }
+    return FileReadStatus::Ok;
+}
+
+bool WriteFileSafely(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    // Save through a link into the file it names, so the link stays a link.
+    fs::path target(path);
+    if (fs::is_symlink(fs::symlink_status(target, ec))) {
+        const fs::path resolved = fs::weakly_canonical(target, ec);
+        if (!ec) {
+            target = resolved;
+        }
+    }
+    const fs::file_status old = fs::status(target, ec);
+    if (fs::exists(old) && !fs::is_regular_file(old)) {
+        error = CannotWrite(path, kNotRegularToSave);
+        return false;
+    }
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    fs::path temp;
+    std::FILE* f = nullptr;
+    for (int attempt = 0; attempt < kTemporaryNameAttempts && f == nullptr; ++attempt) {
+        temp = TemporaryName(folder, target.filename().string());
+        f = std::fopen(temp.string().c_str(), "wbx");  // exclusive: never an existing file
+        if (f == nullptr) {
+            const int err = errno;
+            if (!fs::exists(fs::symlink_status(temp, ec))) {
+                error = CannotWrite(path, std::strerror(err));
+                return false;
+            }
+        }
+    }
+    if (f == nullptr) {
+        error = CannotWrite(path, "no free name for a temporary file in its folder");
+        return false;
+    }
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    ok = std::fflush(f) == 0 && ok;
+    const int savedErrno = errno;
+    ok = std::fclose(f) == 0 && ok;
+    if (ok && fs::exists(old)) {
+        fs::permissions(temp, old.permissions(), ec);
+    }
+    if (!ok) {
+        error = CannotWrite(path, std::strerror(savedErrno));
+        fs::remove(temp, ec);
+        return false;
+    }
+    fs::rename(temp, target, ec);
+    if (ec) {
+        error = "cannot replace " + path + ": " + ec.message();
+        fs::remove(temp, ec);
+        return false;
+    }
+    return true;
+}
+
+#endif

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Reading and saving whole settings files, behind one platform seam: POSIX calls where there
+// are some, the standard library otherwise.
+
+// A settings file is a few hundred bytes; anything above this is refused unread.
+inline constexpr size_t SETTINGS_READ_LIMIT = size_t{16} << 20;
+
+enum class FileReadStatus {
+    Ok,
+    Unreadable,  // missing, not permitted, not a regular file, or failing to read
+    TooLarge,    // larger than SETTINGS_READ_LIMIT: refused like any file that is not ours
+};
+
+// Reads a regular file whole; anything else (a FIFO, a device, a folder) is refused without
+// waiting on it. On failure `error` says why, naming the file.
+FileReadStatus ReadFileBytes(const std::string& path, std::vector<uint8_t>& bytes,
+                             std::string& error);
+
+// Saves `bytes` as the file at `path`, so that a failed save never costs the previous file:
+// written to a new file of a unique name in the same folder, synced, then renamed over the old
+// one, which keeps its mode and group. A link is saved through into the file it names. Where a
+// replacement would do harm (the file has other hard links or another owner) or cannot be made
+// (the folder is not writable), the file is overwritten in place instead. Anything but a regular
+// file is refused. False, with `error` naming the file, whenever the bytes did not all reach it.
+bool WriteFileSafely(const std::string& path, const std::vector<uint8_t>& bytes,
+                     std::string& error);
