@@ -14,6 +14,12 @@ int CCommError::SetError(int code)
     return -m_error;
 }
 
+int CCommError::SetSoftwareError()
+{
+    m_error = 1;
+    return -1;
+}
+
 std::string CCommError::GetErrorText() const
 {
     const std::string message = FormatString(LoadString(ErrorText(m_error)), {""});

@@ -10,6 +10,9 @@ public:
     virtual ~CCommError() = default;
 
     int SetError(int code);
+    // Records code 1 whatever was recorded before: the program itself did something wrong
+    // (a camera exchange started inside another), and no earlier cause may hide that.
+    int SetSoftwareError();
     int GetError() const { return m_error; }
 
     // "ERROR - %1" around the text of the recorded code.

@@ -1,6 +1,7 @@
 #include "link/CommPort.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdio>
 #include <cstring>
 
@@ -214,13 +215,10 @@ int CCommPort::ReadBytes(void* buffer, int count, int timeoutMs)
         return SetError(6);
     }
     if (g_cl.serialRef != nullptr) {
-        uint32_t n = static_cast<uint32_t>(count);
-        g_cl.read(g_cl.serialRef, static_cast<char*>(buffer), &n, static_cast<uint32_t>(timeoutMs));
-        if (n < static_cast<uint32_t>(count)) {
-            Trace(false, buffer, static_cast<int>(n));
+        if (ReadCameraLink(static_cast<uint8_t*>(buffer), count, static_cast<uint64_t>(timeoutMs)) <
+            count) {
             return SetError(5);
         }
-        Trace(false, buffer, count);
         return count;
     }
 
@@ -249,10 +247,74 @@ int CCommPort::ReadBytes(void* buffer, int count, int timeoutMs)
         if (now >= deadline) {
             break;
         }
-        m_device->WaitReadable(deadline - now);
+        WaitForInput(deadline - now);
     }
     m_device->Purge(PURGE_RXCLEAR);
     return FailWithLineErrors();
+}
+
+int CCommPort::ReadCameraLink(uint8_t* out, int count, uint64_t timeoutMs)
+{
+    // Never a zero time limit: a serial library may read it as "wait for ever".
+    auto read = [&](int got, uint64_t wait) {
+        uint32_t n = static_cast<uint32_t>(count - got);
+        g_cl.read(g_cl.serialRef, reinterpret_cast<char*>(out + got), &n,
+                  static_cast<uint32_t>(std::max<uint64_t>(wait, 1)));
+        // Never believe a library that claims more than it was asked for.
+        n = std::min(n, static_cast<uint32_t>(count - got));
+        Trace(false, out + got, static_cast<int>(n));
+        return static_cast<int>(n);
+    };
+    CUserInterface& ui = TheUserInterface();
+    if (!ui.WantsIdleCalls()) {
+        return read(0, timeoutMs);  // the library waits for the whole time
+    }
+    // The library waits inside its read, so it is asked in short slices, keeping what each
+    // brings: a library that returns all or nothing and one that returns what it has both
+    // work. One that gives up before its time has nothing more to give.
+    Clock& clock = LineClock();
+    const uint64_t deadline = clock.NowMs() + timeoutMs;
+    int got = 0;
+    for (;;) {
+        const uint64_t start = clock.NowMs();
+        const uint64_t due = m_lastIdle + CUserInterface::LINK_IDLE_INTERVAL_MS;
+        const uint64_t wait =
+            std::min(deadline > start ? deadline - start : 0, due > start ? due - start : 0);
+        const int n = read(got, wait);
+        got += n;
+        const uint64_t now = clock.NowMs();
+        if (got == count || now >= deadline || (n == 0 && now < start + wait)) {
+            return got;
+        }
+        LinkIdle();
+    }
+}
+
+void CCommPort::WaitForInput(uint64_t ms)
+{
+    CUserInterface& ui = TheUserInterface();
+    if (ui.WantsIdleCalls()) {
+        LinkIdle();
+        const uint64_t now = LineClock().NowMs();
+        const uint64_t due = m_lastIdle + CUserInterface::LINK_IDLE_INTERVAL_MS;
+        ms = std::min(ms, due > now ? due - now : 0);
+    }
+    if (ms > 0) {
+        m_device->WaitReadable(ms);
+    }
+}
+
+void CCommPort::LinkIdle()
+{
+    CUserInterface& ui = TheUserInterface();
+    if (!ui.WantsIdleCalls()) {
+        return;
+    }
+    Clock& clock = LineClock();
+    if (clock.NowMs() >= m_lastIdle + CUserInterface::LINK_IDLE_INTERVAL_MS) {
+        ui.OnLinkIdle();
+        m_lastIdle = clock.NowMs();
+    }
 }
 
 void CCommPort::SettleLine(int quietMs, int limitMs)
@@ -270,14 +332,9 @@ void CCommPort::SettleLine(int quietMs, int limitMs)
         for (;;) {
             const uint64_t now = clock.NowMs();
             const uint64_t until = std::min(quietUntil, limit);
-            // Never a zero time limit: a serial library may read it as "wait for ever".
-            const auto wait = static_cast<uint32_t>(until > now ? until - now : 1);
-            uint32_t n = 1;
-            g_cl.read(g_cl.serialRef, reinterpret_cast<char*>(buf), &n, wait);
-            if (n == 0) {
+            if (ReadCameraLink(buf, 1, until > now ? until - now : 0) == 0) {
                 return;  // quiet for the rest of the window
             }
-            Trace(false, buf, 1);
             ++taken;
             const uint64_t after = clock.NowMs();
             quietUntil = after + static_cast<uint64_t>(quietMs);
@@ -308,7 +365,7 @@ void CCommPort::SettleLine(int quietMs, int limitMs)
         if (now >= quietUntil || now >= limit) {
             break;
         }
-        m_device->WaitReadable(std::min(quietUntil, limit) - now);
+        WaitForInput(std::min(quietUntil, limit) - now);
     }
     // Line errors of discarded input say nothing about the next exchange.
     m_device->TakeLineErrors();
@@ -413,8 +470,57 @@ int CCommPort::WaitAck(int timeoutMs)
     return 0;
 }
 
+namespace {
+
+// Marks the port busy for one exchange and tells the user interface.
+class ExchangeScope {
+public:
+    explicit ExchangeScope(bool& busy, uint64_t& lastIdle, uint64_t now) : m_busy(busy)
+    {
+        m_busy = true;
+        lastIdle = now;
+        TheUserInterface().OnExchangeBegin();
+    }
+    ~ExchangeScope()
+    {
+        m_busy = false;
+        TheUserInterface().OnExchangeEnd();
+    }
+    ExchangeScope(const ExchangeScope&) = delete;
+    ExchangeScope& operator=(const ExchangeScope&) = delete;
+
+private:
+    bool& m_busy;
+};
+
+}  // namespace
+
+int CCommPort::RefuseNestedExchange()
+{
+    // Only a handler run while the link waits can get here, and every such handler must check
+    // IsBusy() first: a second exchange would mix its bytes into the first one's.
+    assert(!"camera exchange started inside another");
+    return SetSoftwareError();
+}
+
+bool CCommPort::BeforeRetry(int next, int attempts, bool noAnswer)
+{
+    CUserInterface& ui = TheUserInterface();
+    if (ui.StopRequested()) {
+        return false;
+    }
+    if (noAnswer) {
+        ui.OnNoAnswer(next, attempts);
+    }
+    return true;
+}
+
 int CCommPort::SendCommand(std::string_view message)
 {
+    if (m_busy) {
+        return RefuseNestedExchange();
+    }
+    ExchangeScope exchange(m_busy, m_lastIdle, LineClock().NowMs());
     return SendCommandOnce(message, true);
 }
 
@@ -448,6 +554,9 @@ int CCommPort::SendCommandOnce(std::string_view message, bool newCommand)
     bool announced = false;
     for (int attempt = 0; attempt < HANDSHAKE_ATTEMPTS && !announced; ++attempt) {
         if (attempt > 0) {
+            if (!BeforeRetry(attempt + 1, HANDSHAKE_ATTEMPTS, last != -20)) {
+                break;
+            }
             PrepareRetry(last);
         }
         const uint8_t enq = ENQ;
@@ -475,6 +584,9 @@ int CCommPort::SendCommandOnce(std::string_view message, bool newCommand)
                 m_answerOwed = false;
             }
         } else if (attempt > 0) {
+            if (!BeforeRetry(attempt + 1, FRAME_ATTEMPTS, last != -20)) {
+                break;
+            }
             PrepareRetry(last);
         }
         if (WriteBytes(frame, length, FRAME_WRITE_MS) != length) {
@@ -516,8 +628,17 @@ int CCommPort::CheckReplyFrame(const uint8_t* frame, int length)
 
 int CCommPort::QueryCommand(std::string_view message, char* reply)
 {
+    if (m_busy) {
+        return RefuseNestedExchange();
+    }
     Clock& clock = LineClock();
+    ExchangeScope exchange(m_busy, m_lastIdle, clock.NowMs());
+    bool noAnswer = false;
     for (int attempt = 0; attempt < QUERY_ATTEMPTS; ++attempt) {
+        if (attempt > 0 && !BeforeRetry(attempt + 1, QUERY_ATTEMPTS, noAnswer)) {
+            break;
+        }
+        noAnswer = false;
         if (SendCommandOnce(message, attempt == 0) < 0) {
             return SetError(1);
         }
@@ -549,6 +670,7 @@ int CCommPort::QueryCommand(std::string_view message, char* reply)
             }
             if (!gotStx) {
                 m_answerOwed = true;  // the reply may still come
+                noAnswer = true;
                 break;
             }
             if (ReadBytes(frame + 1, REPLY_FRAME - 1, REPLY_REST_MS) != REPLY_FRAME - 1) {

@@ -82,6 +82,11 @@ public:
     // loader's own text, or the entry point that is missing.
     const std::string& GetLoadError() const { return m_loadError; }
 
+    // Whether an exchange with the camera is under way. A command or query started while one
+    // is (from a handler run while the link waits) is refused with code 1; timer handlers that
+    // talk to the camera check this and skip their tick instead.
+    bool IsBusy() const { return m_busy; }
+
     // Whether an answer the camera owed may still arrive (a wait for it ran out).
     bool IsAnswerOwed() const { return m_answerOwed; }
 
@@ -111,8 +116,21 @@ public:
     static int ParseHex(const char* chars, int count);
     static bool IsHexDigit(int c);
 
+protected:
+    // Calls the user interface's idle hook when one is due (between the steps of long work).
+    void LinkIdle();
+
 private:
     int FailWithLineErrors();
+    // Waits for input for at most ms, and no longer than until the idle hook is due.
+    void WaitForInput(uint64_t ms);
+    // The Camera Link path's read: all count bytes within timeoutMs, in slices when the user
+    // interface wants idle calls. Returns the number of bytes read.
+    int ReadCameraLink(uint8_t* out, int count, uint64_t timeoutMs);
+    // Whether a retry should be given up because the operator asked to stop; tells the user
+    // interface of the attempt to come otherwise (noAnswer: the last one ran out of time).
+    bool BeforeRetry(int next, int attempts, bool noAnswer);
+    int RefuseNestedExchange();
     void Trace(bool sent, const void* data, int count);
     Clock& LineClock();
     // Discards input until none has come for quietMs, for at most limitMs; records nothing.
@@ -129,6 +147,8 @@ private:
     std::unique_ptr<SerialDevice> m_device;
     TraceFn m_trace;
     bool m_answerOwed = false;
+    bool m_busy = false;
+    uint64_t m_lastIdle = 0;
     std::string m_loadError;
     CCameraJob* m_job = nullptr;
 };

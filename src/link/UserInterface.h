@@ -24,6 +24,29 @@ public:
 
     // Asks every view to redraw itself from the stored camera values.
     virtual void UpdateAllViews() {}
+
+    // ---- While the camera link works -------------------------------------------------
+    // The desktop program keeps its windows alive during camera work; the command-line tool
+    // and the tests wait plainly. Nothing here changes a byte on the line.
+
+    // An exchange with the camera (a command, or a query with its reply) begins and ends.
+    // Exchanges never nest.
+    virtual void OnExchangeBegin() {}
+    virtual void OnExchangeEnd() {}
+
+    // Whether OnLinkIdle should be called while the link waits for the camera. When true, no
+    // wait lasts longer than LINK_IDLE_INTERVAL_MS without a call.
+    virtual bool WantsIdleCalls() const { return false; }
+    virtual void OnLinkIdle() {}
+
+    // An attempt got no answer in time and attempt `next` of `attempts` follows.
+    virtual void OnNoAnswer(int /*next*/, int /*attempts*/) {}
+
+    // Whether the operator asked to stop: retries end after the attempt in progress (the
+    // exchange then fails with its own error), and jobs stop between two steps.
+    virtual bool StopRequested() { return false; }
+
+    static constexpr int LINK_IDLE_INTERVAL_MS = 20;
 };
 
 // The interface in use; by default messages go to stderr.

@@ -66,6 +66,7 @@ int CCameraData::ForEachRow(unsigned flag, bool write)
         if (!(g_paramTable[i].flags & flag)) {
             continue;
         }
+        LinkIdle();  // between two exchanges, too, the windows stay alive
         if (job != nullptr) {
             if (job->CancelRequested()) {
                 return JOB_CANCELLED;

@@ -247,6 +247,43 @@ TEST_F(CameraData, JobsHearEachStepAndStopBetweenTwo)
     EXPECT_EQ(Messages().size(), 83u);
 }
 
+// Keeping the windows alive while the link waits changes nothing on the line.
+TEST(CameraDataIdle, IdleCallsLeaveTheLineUnchanged)
+{
+    class IdleUi : public RecordingUi {
+    public:
+        explicit IdleUi(bool wanted) : m_wanted(wanted) {}
+        bool WantsIdleCalls() const override { return m_wanted; }
+        void OnLinkIdle() override { ++calls; }
+        int calls = 0;
+
+    private:
+        bool m_wanted;
+    };
+    auto hostBytes = [](bool idleCalls, int& calls) {
+        FakeSerialPlatform platform;
+        FakeLine& line = platform.AddPort(1);
+        CameraModel model(platform.Virtual());
+        SimOptions options;
+        options.baud = 9600;  // answers take their byte times, so the link waits
+        FakeLineHost host(line, model, options);
+        IdleUi ui(idleCalls);
+        CCameraData data;
+        data.SetPlatform(&platform);
+        EXPECT_EQ(data.OpenComPort(1, 9600), 0);
+        EXPECT_EQ(data.UploadAll(), 1);
+        EXPECT_EQ(data.SendAll(), 0);
+        calls = ui.calls;
+        return line.HostBytes();
+    };
+    int without = 0;
+    int with = 0;
+    const std::vector<uint8_t> plain = hostBytes(false, without);
+    EXPECT_EQ(hostBytes(true, with), plain);
+    EXPECT_EQ(without, 0);
+    EXPECT_GT(with, 100);  // read-all and write-all at 9600 baud take about 4 s
+}
+
 TEST_F(CameraData, WithNoPortOpenEveryTransferFails)
 {
     struct Case {

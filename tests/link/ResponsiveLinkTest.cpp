@@ -1,0 +1,147 @@
+// The link keeps the user interface alive while it waits, one exchange at a time, without a
+// byte of difference on the line.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "link/CommPort.h"
+#include "link/platform/fake/FakeSerialPlatform.h"
+#include "sim/FakeLineHost.h"
+#include "sim/RegisterFile.h"
+#include "support/RecordingUi.h"
+
+namespace {
+
+// A user interface that wants idle calls and records when they came.
+class IdleUi : public RecordingUi {
+public:
+    explicit IdleUi(Clock& clock) : m_clock(clock) {}
+
+    bool WantsIdleCalls() const override { return true; }
+    void OnLinkIdle() override
+    {
+        idleAt.push_back(m_clock.NowMs());
+        if (onIdle) {
+            onIdle();
+        }
+    }
+    void OnNoAnswer(int next, int attempts) override
+    {
+        notices.push_back(std::to_string(next) + "/" + std::to_string(attempts));
+        if (onNotice) {
+            onNotice();
+        }
+    }
+    bool StopRequested() override { return stop; }
+    void OnExchangeBegin() override { ++begun; }
+    void OnExchangeEnd() override { ++ended; }
+
+    std::vector<uint64_t> idleAt;
+    std::vector<std::string> notices;
+    std::function<void()> onIdle;
+    std::function<void()> onNotice;
+    bool stop = false;
+    int begun = 0;
+    int ended = 0;
+
+private:
+    Clock& m_clock;
+};
+
+class ResponsiveLink : public testing::Test {
+protected:
+    ResponsiveLink() : line(platform.AddPort(1)), camera(line, registers), ui(platform.Virtual())
+    {
+        port.SetPlatform(&platform);
+        EXPECT_EQ(port.OpenSerial8N1(1, 9600), 0);
+        opened = platform.Virtual().NowMs();
+        ui.idleAt.clear();
+        line.ClearEvents();
+    }
+
+    uint64_t Now() { return platform.Virtual().NowMs() - opened; }
+    int Enqs() const
+    {
+        int n = 0;
+        for (uint8_t b : line.HostBytes()) {
+            n += b == ENQ;
+        }
+        return n;
+    }
+
+    FakeSerialPlatform platform;
+    FakeLine& line;
+    RegisterFile registers;
+    FakeLineHost camera;
+    IdleUi ui;
+    CCommPort port;
+    uint64_t opened = 0;
+};
+
+TEST_F(ResponsiveLink, SilentCameraWaitsInSlicesWithNoticesOfEachAttempt)
+{
+    camera.Faults().silent = true;
+    EXPECT_EQ(port.WriteRegister(0x01, 0xFF, 0x01, 0x11, 0, 1536, 976), -5);
+    EXPECT_EQ(Now(), 4000u);
+    // Never more than 20 ms of waiting without an idle call.
+    ASSERT_FALSE(ui.idleAt.empty());
+    uint64_t last = opened;
+    for (uint64_t t : ui.idleAt) {
+        EXPECT_LE(t - last, 20u) << t - opened;
+        last = t;
+    }
+    EXPECT_LE(opened + 4000 - last, 20u);
+    EXPECT_EQ(ui.notices, (std::vector<std::string>{"2/4", "3/4", "4/4"}));
+    EXPECT_EQ(ui.begun, 1);
+    EXPECT_EQ(ui.ended, 1);
+    EXPECT_FALSE(port.IsBusy());
+}
+
+TEST_F(ResponsiveLink, StopEndsTheRetriesAfterTheAttemptInProgress)
+{
+    camera.Faults().silent = true;
+    ui.onNotice = [this] { ui.stop = true; };  // asked during the second attempt
+    EXPECT_EQ(port.WriteRegister(0x01, 0xFF, 0x01, 0x11, 0, 1536, 976), -5);
+    EXPECT_EQ(port.GetError(), 5);  // the exchange's own error, not a cancel
+    EXPECT_EQ(Enqs(), 2);
+    EXPECT_EQ(Now(), 2000u);
+
+    // A reply that never comes: the query ends after the attempt in progress too.
+    line.ClearEvents();
+    ui.stop = false;
+    ui.notices.clear();
+    camera.Faults().silent = false;
+    camera.Faults().noReply = true;
+    const uint64_t before = Now();
+    char reply[7];
+    EXPECT_EQ(port.QueryCommand("01FF8111000000", reply), -5);
+    EXPECT_EQ(Enqs(), 2);
+    EXPECT_EQ(ui.notices, (std::vector<std::string>{"2/4"}));
+    // The silent write's answers are waited out first; then two attempts of 4000 ms.
+    EXPECT_EQ(Now() - before, CCommPort::LATE_SETTLE_QUIET_MS + 2u * 4000u);
+}
+
+// Whatever a handler run during a wait does, a second exchange cannot start inside the first.
+TEST_F(ResponsiveLink, NestedExchangeIsRefused)
+{
+    camera.Faults().silent = true;
+    int nested = 0;
+    int code = 0;
+    ui.onIdle = [&] {
+        if (nested == 0) {
+            nested = port.SendCommand("01FF0108640000");
+            code = port.GetError();
+        }
+    };
+    EXPECT_DEBUG_DEATH(port.WriteRegister(0x01, 0xFF, 0x01, 0x11, 0, 1536, 976), "inside another");
+#ifdef NDEBUG
+    EXPECT_EQ(nested, -1);
+    EXPECT_EQ(code, 1);    // recorded over the time-out already on record
+    EXPECT_EQ(Enqs(), 4);  // the outer command's, nothing of the nested one
+#endif
+}
+
+}  // namespace
