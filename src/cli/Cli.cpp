@@ -12,10 +12,12 @@
 
 #include "link/LineText.h"
 #include "link/UserInterface.h"
+#include "link/UserJob.h"
 #include "link/platform/Clock.h"
 #include "link/platform/fake/FakeSerialPlatform.h"
 #include "model/CameraData.h"
 #include "model/TalvoDoc.h"
+#include "resources/StringTable.h"
 #include "sim/CameraModel.h"
 #include "sim/FakeLineHost.h"
 
@@ -89,23 +91,6 @@ void OnStopSignal(int signal)
     [[maybe_unused]] const ssize_t n = write(STDERR_FILENO, kNote, sizeof kNote - 1);
 }
 
-class CliJob : public CCameraJob {
-public:
-    void OnStep(int step, int total, const std::string& /*what*/) override
-    {
-        m_step = step;
-        m_total = total;
-    }
-    bool CancelRequested() override { return g_stopSignal != 0; }
-
-    int Step() const { return m_step; }
-    int Total() const { return m_total; }
-
-private:
-    int m_step = 0;
-    int m_total = 0;
-};
-
 // Message boxes of the core go to stderr: the operator texts of failures, board warnings.
 class CliUserInterface : public CUserInterface {
 public:
@@ -119,8 +104,21 @@ public:
         return buttons == Buttons::YesNo ? IDNO : buttons == Buttons::Ok ? IDOK : IDCANCEL;
     }
 
+    // A signal stops retries after the attempt in progress, and jobs between two parameters.
+    bool StopRequested() override { return g_stopSignal != 0; }
+    void OnJobStep(int step, int total, const std::string& /*text*/) override
+    {
+        m_step = step;
+        m_total = total;
+    }
+
+    int Step() const { return m_step; }
+    int Total() const { return m_total; }
+
 private:
     std::ostream& m_err;
+    int m_step = 0;
+    int m_total = 0;
 };
 
 // Prints the bytes of each direction as one line, with the time since the first.
@@ -462,8 +460,6 @@ int RunCli(const CliOptions& o, std::ostream& out, std::ostream& err)
         data.SetTrace(
             [&](bool sent, const uint8_t* bytes, int count) { tracer.Add(sent, bytes, count); });
     }
-    CliJob job;
-    CJobScope jobScope(data, &job);
     auto finish = [&](int status) {
         tracer.Flush();
         data.SetTrace(nullptr);
@@ -474,7 +470,7 @@ int RunCli(const CliOptions& o, std::ostream& out, std::ostream& err)
     // Stopped by a signal between two parameters: say how far the work got.
     auto stopped = [&](const char* done) {
         tracer.Flush();
-        err << "velancam-cli: stopped by a signal after " << job.Step() << " of " << job.Total()
+        err << "velancam-cli: stopped by a signal after " << ui.Step() << " of " << ui.Total()
             << " parameters " << done << '\n';
         return finish(128 + static_cast<int>(g_stopSignal));
     };
@@ -484,6 +480,7 @@ int RunCli(const CliOptions& o, std::ostream& out, std::ostream& err)
 
     const std::string& cmd = o.command;
     if (cmd == "read-all") {
+        CUserJob job(data, "read-all", IDS_JOB_READING);
         r = doc.UploadAll();
         if (r == JOB_CANCELLED) {
             return stopped("read");
@@ -519,6 +516,7 @@ int RunCli(const CliOptions& o, std::ostream& out, std::ostream& err)
         return finish(0);
     }
     if (cmd == "save") {
+        CUserJob job(data, "save", IDS_JOB_READING);
         r = doc.UploadAll();
         if (r == JOB_CANCELLED) {
             return stopped("read; nothing saved");

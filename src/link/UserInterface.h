@@ -46,6 +46,16 @@ public:
     // exchange then fails with its own error), and jobs stop between two steps.
     virtual bool StopRequested() { return false; }
 
+    // A job of many exchanges begins (heading: what the operator asked for), reaches a step
+    // (text: which, e.g. "Reading 41 of 83: GAIN LEVEL") and ends.
+    virtual void OnJobBegin(const std::string& /*heading*/) {}
+    virtual void OnJobStep(int /*step*/, int /*total*/, const std::string& /*text*/) {}
+    virtual void OnJobEnd() {}
+
+    // A status text that stays until camera work begins again: the idle text does not
+    // replace it (how far a stopped job got).
+    virtual void SetStatusNote(const std::string& text) { SetStatusText(text); }
+
     static constexpr int LINK_IDLE_INTERVAL_MS = 20;
 };
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "link/UserInterface.h"
+#include "link/UserJob.h"
 #include "resources/StringTable.h"
 
 int CTalvoDoc::SendParam(int index, int value)
@@ -39,14 +40,29 @@ int CTalvoDoc::SendAll()
 
 void CTalvoDoc::OnReadFromCamera()
 {
-    if (UploadAll() > 0) {
+    CUserJob job(m_data, std::string(LoadString(IDS_JOB_READ_ALL)), IDS_JOB_READING);
+    const int r = UploadAll();
+    if (r > 0) {
         TheUserInterface().UpdateAllViews();
+    } else if (r == JOB_CANCELLED) {
+        // What was read is kept and shown; the document is not marked modified for it.
+        TheUserInterface().UpdateAllViews();
+        TellStopped(IDS_READ_STOPPED, job);
     }
 }
 
 void CTalvoDoc::OnWriteToCamera()
 {
-    SendAll();
+    CUserJob job(m_data, std::string(LoadString(IDS_JOB_WRITE_ALL)), IDS_JOB_WRITING);
+    if (SendAll() == JOB_CANCELLED) {
+        TellStopped(IDS_WRITE_STOPPED, job);
+    }
+}
+
+void CTalvoDoc::TellStopped(unsigned textId, const CUserJob& job)
+{
+    TheUserInterface().SetStatusNote(FormatString(
+        LoadString(textId), {std::to_string(job.Step()), std::to_string(job.Total())}));
 }
 
 void CTalvoDoc::OnSerialPort(bool accepted, int port, int speed)
@@ -103,7 +119,14 @@ CTalvoDoc::OpenResult CTalvoDoc::OpenDocument(const std::string& path, int* send
                     m_data.SetValue(i, decoded.values[i], 1);
                 }
             }
+            // What was sent is sent when the operator stops the writing; the values shown are
+            // the file's, and the status bar says how far the camera got.
+            CUserJob job(m_data, FormatString(LoadString(IDS_JOB_OPEN), {FileNamePart(path)}),
+                         IDS_JOB_WRITING);
             const int r = m_data.SendAll();
+            if (r == JOB_CANCELLED) {
+                TellStopped(IDS_WRITE_STOPPED, job);
+            }
             if (sendResult != nullptr) {
                 *sendResult = r;
             }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "link/UserJob.h"
 #include "model/CameraData.h"
 #include "model/SettingsFile.h"
 
@@ -21,7 +22,9 @@ public:
     int SendAll();
     int GetParam(int index) const { return m_data.GetValue(index, 0); }
 
-    // Interface menu commands.
+    // Interface menu commands. Each runs as a job the operator follows and may stop between
+    // two parameters: what was done stays done, nothing is an error, and the status bar says
+    // how far it got. Opening a file writes its values as such a job too.
     void OnReadFromCamera();
     void OnWriteToCamera();
     // The serial-port command, given how the operator left the dialog.
@@ -56,6 +59,7 @@ public:
 
 private:
     void Tell(const std::string& text);
+    void TellStopped(unsigned textId, const CUserJob& job);
 
     CCameraData& m_data;
     bool m_modified = false;

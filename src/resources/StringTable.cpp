@@ -124,6 +124,15 @@ constexpr StringEntry kStrings[] = {
     {62289, "WHITE SPOT DETECTION START"},
     {62290, "SHADING CORRECTION ON/OFF"},
     {62291, "SHADING DETECTION START"},
+    {63000, "Reading the camera's settings"},
+    {63001, "Writing the settings to the camera"},
+    {63002, "Opening %1"},
+    {63010, "Reading %1 of %2: %3"},
+    {63011, "Writing %1 of %2: %3"},
+    {63020, "No answer from the camera - attempt %1 of %2"},
+    {63021, "Stopping after the exchange in progress..."},
+    {63030, "Reading stopped: %1 of %2 parameters read from the camera."},
+    {63031, "Writing stopped: %1 of %2 parameters written to the camera."},
 };
 
 static_assert(std::is_sorted(std::begin(kStrings), std::end(kStrings),

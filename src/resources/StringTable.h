@@ -30,6 +30,17 @@ inline constexpr unsigned IDS_UPLOADING = 62000;  // "Uploading %1 data from cam
 inline constexpr unsigned IDS_SENDING = 62001;    // "Sending %1 data to camera..."
 inline constexpr unsigned IDS_READY = 62002;
 
+// Long camera work: headings, steps, the retry notice and how far a stopped job got.
+inline constexpr unsigned IDS_JOB_READ_ALL = 63000;   // "Reading the camera's settings"
+inline constexpr unsigned IDS_JOB_WRITE_ALL = 63001;  // "Writing the settings to the camera"
+inline constexpr unsigned IDS_JOB_OPEN = 63002;       // "Opening %1"
+inline constexpr unsigned IDS_JOB_READING = 63010;    // "Reading %1 of %2: %3"
+inline constexpr unsigned IDS_JOB_WRITING = 63011;    // "Writing %1 of %2: %3"
+inline constexpr unsigned IDS_NO_ANSWER = 63020;  // "No answer from the camera - attempt %1 of %2"
+inline constexpr unsigned IDS_STOPPING = 63021;   // "Stopping after the exchange in progress..."
+inline constexpr unsigned IDS_READ_STOPPED = 63030;   // "Reading stopped: %1 of %2 ..."
+inline constexpr unsigned IDS_WRITE_STOPPED = 63031;  // "Writing stopped: %1 of %2 ..."
+
 // Error texts: 62101..62129 (62127 is the "ERROR - %1" wrapper, not a code).
 inline constexpr unsigned IDS_ERROR_FIRST = 62101;
 inline constexpr unsigned IDS_ERROR_WRAPPER = 62127;

@@ -271,6 +271,45 @@ TEST_F(TalvoDoc, ReadFromCameraUpdatesTheViewsOnlyOnSuccess)
     EXPECT_EQ(ui.viewUpdates, 0);
 }
 
+// The operator stops a job between two parameters: what was done stays done, no error box,
+// and the status bar says how far it got.
+TEST_F(TalvoDoc, StoppedJobsKeepWhatWasDone)
+{
+    Connect();
+    ui.stopAtStep = 40;
+    doc.OnReadFromCamera();
+    EXPECT_EQ(ui.jobs, (std::vector<std::string>{"Reading the camera's settings"}));
+    EXPECT_EQ(ui.steps.front(), "Reading 1 of 83: TRIGGER MODE");
+    EXPECT_EQ(ui.steps.size(), 40u);
+    EXPECT_EQ(Messages().size(), 40u);
+    EXPECT_EQ(
+        ui.notes,
+        (std::vector<std::string>{"Reading stopped: 40 of 83 parameters read from the camera."}));
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_EQ(ui.viewUpdates, 1);  // the panel shows what was read
+    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_EQ(ui.jobsEnded, 1);
+
+    line.ClearEvents();
+    ui.stop = false;
+    ui.stopAtStep = 12;
+    ui.notes.clear();
+    const std::string path = dir.File("stopped.qx");
+    PutFile(path, EncodeSettings(FileValues()));
+    int sent = 0;
+    EXPECT_EQ(doc.OpenDocument(path, &sent), CTalvoDoc::OpenResult::Opened);
+    EXPECT_EQ(sent, JOB_CANCELLED);
+    EXPECT_EQ(Messages().size(), 12u);
+    EXPECT_EQ(ui.jobs.back(), "Opening stopped.qx");
+    EXPECT_EQ(
+        ui.notes,
+        (std::vector<std::string>{"Writing stopped: 12 of 53 parameters written to the camera."}));
+    EXPECT_EQ(data.GetValue(7, 0), FileValues()[7]);  // the file's values are the document's
+    EXPECT_EQ(doc.GetPathName(), path);
+    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_EQ(data.GetError(), 0);
+}
+
 TEST_F(TalvoDoc, SerialPortCommand)
 {
     host.emplace(line, model);
