@@ -7,6 +7,8 @@
 #include "app/AppDocument.h"
 #include "app/MainFrame.h"
 #include "app/TalvoApp.h"
+#include "resources/StringTable.h"
+#include "ui/BusyState.h"
 
 int ShowMessageBox(QWidget* parent, const QString& text, const QString& caption,
                    CUserInterface::Icon icon, CUserInterface::Buttons buttons)
@@ -70,6 +72,13 @@ int ShowMessageBox(QWidget* parent, const QString& text, const QString& caption,
     }
 }
 
+CGuiUserInterface::CGuiUserInterface(CTalvoApp& app)
+    : m_app(app), m_busy(std::make_unique<CBusyState>())
+{
+}
+
+CGuiUserInterface::~CGuiUserInterface() = default;
+
 int CGuiUserInterface::MessageBox(const std::string& text, const std::string& caption, Icon icon,
                                   Buttons buttons)
 {
@@ -89,9 +98,66 @@ bool CGuiUserInterface::HasMainWindow() const
 
 void CGuiUserInterface::SetStatusText(const std::string& text)
 {
+    const QString q = QString::fromStdString(text);
+    m_busy->SetStatusText(q);
     if (CMainFrame* frame = m_app.GetMainWnd()) {
-        frame->SetStatusText(QString::fromStdString(text));
+        frame->SetStatusText(q);
     }
+}
+
+void CGuiUserInterface::SetStatusNote(const std::string& text)
+{
+    if (CMainFrame* frame = m_app.GetMainWnd()) {
+        frame->SetStatusNote(QString::fromStdString(text));
+    }
+}
+
+void CGuiUserInterface::OnExchangeBegin()
+{
+    if (CMainFrame* frame = m_app.GetMainWnd()) {
+        frame->SetStatusNote(QString());  // camera work again: an old note is over
+    }
+    m_busy->Enter();
+}
+
+void CGuiUserInterface::OnExchangeEnd()
+{
+    m_busy->Leave();
+}
+
+void CGuiUserInterface::OnLinkIdle()
+{
+    m_busy->OnIdle();
+}
+
+void CGuiUserInterface::OnNoAnswer(int next, int attempts)
+{
+    m_busy->SetNotice(QString::fromStdString(
+        FormatString(LoadString(IDS_NO_ANSWER), {std::to_string(next), std::to_string(attempts)})));
+}
+
+bool CGuiUserInterface::StopRequested()
+{
+    return m_busy->StopRequested();
+}
+
+void CGuiUserInterface::OnJobBegin(const std::string& heading)
+{
+    if (CMainFrame* frame = m_app.GetMainWnd()) {
+        frame->SetStatusNote(QString());
+    }
+    m_busy->Enter();
+    m_busy->SetJobHeading(QString::fromStdString(heading));
+}
+
+void CGuiUserInterface::OnJobStep(int step, int total, const std::string& text)
+{
+    m_busy->SetStep(step, total, QString::fromStdString(text));
+}
+
+void CGuiUserInterface::OnJobEnd()
+{
+    m_busy->Leave();
 }
 
 void CGuiUserInterface::UpdateAllViews()

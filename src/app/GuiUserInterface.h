@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 
 #include "link/UserInterface.h"
 
+class CBusyState;
 class CTalvoApp;
 class QWidget;
 
@@ -14,17 +16,33 @@ int ShowMessageBox(QWidget* parent, const QString& text, const QString& caption,
                    CUserInterface::Icon icon, CUserInterface::Buttons buttons);
 
 // How the core reaches the operator in the desktop program: message boxes, the main frame's
-// status bar, and the document's views.
+// status bar, the document's views, and the busy state that keeps the windows alive while the
+// camera link works (progress, Cancel, no second exchange).
 class CGuiUserInterface : public CUserInterface {
 public:
-    explicit CGuiUserInterface(CTalvoApp& app) : m_app(app) {}
+    explicit CGuiUserInterface(CTalvoApp& app);
+    ~CGuiUserInterface() override;
 
     int MessageBox(const std::string& text, const std::string& caption, Icon icon,
                    Buttons buttons) override;
     bool HasMainWindow() const override;
     void SetStatusText(const std::string& text) override;
+    void SetStatusNote(const std::string& text) override;
     void UpdateAllViews() override;
+
+    void OnExchangeBegin() override;
+    void OnExchangeEnd() override;
+    bool WantsIdleCalls() const override { return true; }
+    void OnLinkIdle() override;
+    void OnNoAnswer(int next, int attempts) override;
+    bool StopRequested() override;
+    void OnJobBegin(const std::string& heading) override;
+    void OnJobStep(int step, int total, const std::string& text) override;
+    void OnJobEnd() override;
+
+    CBusyState& Busy() { return *m_busy; }
 
 private:
     CTalvoApp& m_app;
+    std::unique_ptr<CBusyState> m_busy;
 };

@@ -173,6 +173,14 @@ void CMainFrame::SetStatusText(const QString& text)
     statusBar()->repaint();
 }
 
+void CMainFrame::SetStatusNote(const QString& text)
+{
+    m_statusNote = text;
+    if (!text.isEmpty()) {
+        SetStatusText(text);
+    }
+}
+
 QString CMainFrame::GetStatusText() const
 {
     return m_messagePane->text();

@@ -21,6 +21,10 @@ public:
     // exchange that usually follows keeps the event loop from painting for a while.
     void SetStatusText(const QString& text);
     QString GetStatusText() const;
+    // A text that stays in the message pane until camera work begins again, instead of the
+    // idle text (how far a stopped job got); empty to end it.
+    void SetStatusNote(const QString& text);
+    QString GetStatusNote() const { return m_statusNote; }
     // Text of the COM indicator, and its update, which the application runs when idle.
     QString GetComPaneText() const;
     void OnUpdateComIndicator();
@@ -63,4 +67,5 @@ private:
     std::map<int, QAction*> m_menuItems;  // by command id
     QAction* m_recentFilePlaceholder = nullptr;
     QString m_recentFilePlaceholderText;
+    QString m_statusNote;
 };

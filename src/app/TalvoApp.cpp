@@ -14,6 +14,7 @@
 #include "app/Profile.h"
 #include "app/Resources.h"
 #include "app/Strings.h"
+#include "link/UserJob.h"
 #include "model/CameraData.h"
 #include "model/Connection.h"
 #include "panel/TalvoView.h"
@@ -92,6 +93,9 @@ bool CTalvoApp::InitInstance(const AppOptions& options)
     // anyway, so a COM camera is not read then; the Camera Link path is read either way.
     if (ReadsAtStart(cameraLink ? ConnectionKind::CameraLink : ConnectionKind::Com,
                      !options.file.empty(), theCameraData.IsComOpen())) {
+        // Shown as it goes (after a moment), and the operator may stop it: the panel then
+        // starts with what was read so far.
+        CUserJob job(theCameraData, std::string(LoadString(IDS_JOB_READ_ALL)), IDS_JOB_READING);
         theCameraData.UploadAll();
     }
 
@@ -164,7 +168,8 @@ void CTalvoApp::OnIdle()
         QApplication::activeModalWidget() != nullptr) {
         return;
     }
-    const QString text = LoadQString(IDS_READY);
+    const QString note = m_frame->GetStatusNote();
+    const QString text = note.isEmpty() ? LoadQString(IDS_READY) : note;
     if (m_frame->GetStatusText() != text) {
         m_frame->SetStatusText(text);
     }

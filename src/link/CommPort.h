@@ -82,10 +82,11 @@ public:
     // loader's own text, or the entry point that is missing.
     const std::string& GetLoadError() const { return m_loadError; }
 
-    // Whether an exchange with the camera is under way. A command or query started while one
-    // is (from a handler run while the link waits) is refused with code 1; timer handlers that
-    // talk to the camera check this and skip their tick instead.
-    bool IsBusy() const { return m_busy; }
+    // Whether camera work is under way: an exchange, or a job between two of its exchanges.
+    // A command or query started inside an exchange (from a handler run while the link waits)
+    // is refused with code 1; timer handlers that talk to the camera check this and skip
+    // their tick instead.
+    bool IsBusy() const { return m_busy || m_job != nullptr; }
 
     // Whether an answer the camera owed may still arrive (a wait for it ran out).
     bool IsAnswerOwed() const { return m_answerOwed; }

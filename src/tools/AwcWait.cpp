@@ -50,8 +50,9 @@ void CAwcWait::OnCloseRequest()
 
 void CAwcWait::Poll()
 {
-    // Ticks that come while a read is under way, or after polling stopped, are not reads.
-    if (m_state != State::Waiting || m_polling) {
+    // Ticks that come while a read is under way, while other camera work runs (the windows
+    // stay alive during it), or after polling stopped, are not reads.
+    if (m_state != State::Waiting || m_polling || m_camera.IsBusy()) {
         return;
     }
     const uint64_t run = m_run;
@@ -111,6 +112,11 @@ int CCameraDataAwcCamera::ReadWhiteBalanceMode()
         return r;
     }
     return m_data.GetValue(PARAM_WHITE_BALANCE_MODE, 0);
+}
+
+bool CCameraDataAwcCamera::IsBusy()
+{
+    return m_data.IsBusy();
 }
 
 void CCameraDataAwcCamera::ReportReadFailure()

@@ -51,6 +51,8 @@ public:
     virtual int ReadWhiteBalanceMode() = 0;
     // Tells the operator why the last read failed.
     virtual void ReportReadFailure() = 0;
+    // Whether other camera work is under way: a poll then skips its tick.
+    virtual bool IsBusy() = 0;
 };
 
 class CAwcWait {
@@ -103,6 +105,7 @@ public:
 
     int ReadWhiteBalanceMode() override;
     void ReportReadFailure() override;
+    bool IsBusy() override;
 
 private:
     CCameraData& m_data;

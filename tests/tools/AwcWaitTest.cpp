@@ -46,8 +46,10 @@ public:
         return mode;
     }
     void ReportReadFailure() override { ++reports; }
+    bool IsBusy() override { return busy; }
 
     std::deque<int> answers;
+    bool busy = false;
     int last = 3;
     int reads = 0;
     int reports = 0;
@@ -93,6 +95,21 @@ TEST_F(AwcWaitTest, BlinksWaitFor300AndBlankFor200)
     EXPECT_EQ(seen, (std::vector<std::pair<std::string, int>>{
                         {"", 200}, {"WAIT.", 300}, {"", 200}, {"WAIT.", 300}}));
     EXPECT_EQ(window.comments.back(), "WAIT.");  // every change reaches the window
+}
+
+// Ticks that come while other camera work runs (the windows stay alive during it) skip.
+TEST_F(AwcWaitTest, TicksDuringOtherCameraWorkAreSkipped)
+{
+    camera.answers = {3, 1};
+    wait.Start();
+    camera.busy = true;
+    Poll(3);
+    EXPECT_EQ(camera.reads, 0);
+    EXPECT_EQ(wait.GetState(), CAwcWait::State::Waiting);
+    camera.busy = false;
+    Poll(2);
+    EXPECT_EQ(camera.reads, 2);
+    EXPECT_EQ(wait.GetState(), CAwcWait::State::Finished);
 }
 
 TEST_F(AwcWaitTest, PollsUntilTheCameraReportsAwcThenShowsOkForThreeSeconds)

@@ -1,0 +1,205 @@
+#include "ui/BusyState.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QMessageBox>
+#include <QWidget>
+
+#include "resources/StringTable.h"
+#include "ui/ProgressWnd.h"
+
+namespace {
+
+// What an operator does to a window; everything else (paint, timers, resizing) goes on.
+bool IsInput(QEvent::Type type)
+{
+    switch (type) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::NonClientAreaMouseButtonPress:
+        case QEvent::NonClientAreaMouseButtonRelease:
+        case QEvent::NonClientAreaMouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::ContextMenu:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TabletPress:
+        case QEvent::TabletRelease:
+        case QEvent::Close:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+CBusyState::CBusyState() = default;
+
+CBusyState::~CBusyState()
+{
+    if (m_depth > 0) {
+        qApp->removeEventFilter(this);
+        QApplication::restoreOverrideCursor();
+    }
+    delete m_window;
+}
+
+CProgressWnd* CBusyState::Window() const
+{
+    return m_window;
+}
+
+void CBusyState::Enter()
+{
+    if (m_depth++ > 0) {
+        return;
+    }
+    m_since.start();
+    m_stop = false;
+    m_heading.clear();
+    m_notice.clear();
+    m_step = 0;
+    m_total = 0;
+    m_activity = m_status;
+    qApp->installEventFilter(this);
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+}
+
+void CBusyState::Leave()
+{
+    if (m_depth == 0 || --m_depth > 0) {
+        return;
+    }
+    qApp->removeEventFilter(this);
+    QApplication::restoreOverrideCursor();
+    if (m_window) {
+        m_window->hide();
+        m_window->deleteLater();
+        m_window = nullptr;
+    }
+    m_stop = false;
+}
+
+void CBusyState::SetJobHeading(const QString& text)
+{
+    m_heading = text;
+    if (m_window) {
+        m_window->SetHeading(text);
+    }
+}
+
+void CBusyState::SetStep(int step, int total, const QString& text)
+{
+    m_step = step;
+    m_total = total;
+    m_activity = text;
+    m_notice.clear();  // a new step: an earlier notice is over
+    if (m_window) {
+        m_window->SetStep(step, total);
+        m_window->SetActivity(text);
+        if (!m_stop) {
+            m_window->SetNotice(QString());
+        }
+    }
+    ShowWindowIfDue();
+}
+
+void CBusyState::SetStatusText(const QString& text)
+{
+    m_status = text;
+    // Single exchanges are named by the status text set just before them.
+    if (m_depth > 0 && m_total == 0) {
+        m_activity = text;
+        if (m_window) {
+            m_window->SetActivity(text);
+        }
+    }
+}
+
+void CBusyState::SetNotice(const QString& text)
+{
+    if (m_stop) {
+        return;  // "stopping" stays up until the work is over
+    }
+    m_notice = text;
+    if (m_window) {
+        m_window->SetNotice(text);
+    }
+}
+
+void CBusyState::OnIdle()
+{
+    if (m_depth == 0) {
+        return;
+    }
+    ShowWindowIfDue();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void CBusyState::RequestStop()
+{
+    if (m_depth == 0 || m_stop) {
+        return;
+    }
+    m_stop = true;
+    if (m_window) {
+        m_window->ShowStopping(QString::fromUtf8(LoadString(IDS_STOPPING)));
+    }
+}
+
+void CBusyState::ShowWindowIfDue()
+{
+    if (m_depth == 0 || m_window || m_since.elapsed() < SHOW_AFTER_MS) {
+        return;
+    }
+    // Over the window the operator worked in, when there is one.
+    QWidget* parent = QApplication::activeWindow();
+    if (parent != nullptr && qobject_cast<QMessageBox*>(parent) != nullptr) {
+        parent = nullptr;
+    }
+    m_window = new CProgressWnd(parent);
+    m_window->SetHeading(m_heading);
+    m_window->SetActivity(m_activity);
+    m_window->SetStep(m_step, m_total);
+    m_window->SetNotice(m_notice);
+    m_window->SetOnCancel([this] { RequestStop(); });
+    if (m_stop) {
+        m_window->ShowStopping(QString::fromUtf8(LoadString(IDS_STOPPING)));
+    }
+    m_window->show();
+}
+
+bool CBusyState::AcceptsInput(QObject* watched) const
+{
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget == nullptr) {
+        return true;  // the window-system objects pass events on to their widgets
+    }
+    QWidget* window = widget->window();
+    // The progress window, and a message box the work puts up (an error), take input.
+    return (m_window && window == m_window) || qobject_cast<QMessageBox*>(window) != nullptr;
+}
+
+bool CBusyState::eventFilter(QObject* watched, QEvent* event)
+{
+    if (!IsInput(event->type()) || AcceptsInput(watched)) {
+        return false;
+    }
+    // Only the operator's close box is held off; the program may still close its windows.
+    if (event->type() == QEvent::Close && !event->spontaneous()) {
+        return false;
+    }
+    // Swallowed, not postponed: a click made while the camera was busy must not act later.
+    event->ignore();
+    return true;
+}
