@@ -1,0 +1,207 @@
+// The desktop program stays alive during camera work: it repaints and runs its timers, shows
+// progress with Cancel, and lets no input start a second exchange.
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QtTest>
+
+#include "GuiTestSupport.h"
+#include "app/AppDocument.h"
+#include "app/GuiUserInterface.h"
+#include "app/MainFrame.h"
+#include "app/TalvoApp.h"
+#include "support/SimProcess.h"
+#include "ui/BusyState.h"
+#include "ui/ProgressWnd.h"
+
+namespace {
+
+CBusyState& Busy()
+{
+    return dynamic_cast<CGuiUserInterface&>(TheUserInterface()).Busy();
+}
+
+// Counts the ticks of a fast timer and paint events of a widget while camera work runs.
+class Liveliness : public QObject {
+public:
+    explicit Liveliness(QWidget* painted)
+    {
+        painted->installEventFilter(this);
+        m_timer.setInterval(5);
+        connect(&m_timer, &QTimer::timeout, this, [this] { ++ticks; });
+        m_timer.start();
+    }
+    int ticks = 0;
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        paints += e->type() == QEvent::Paint;
+        return false;
+    }
+
+private:
+    QTimer m_timer;
+};
+
+// Counts the host's ENQ bytes on the line.
+struct EnqCounter {
+    EnqCounter()
+    {
+        theCameraData.SetTrace([this](bool sent, const uint8_t* data, int count) {
+            for (int i = 0; sent && i < count; ++i) {
+                enqs += data[i] == 0x05;
+            }
+        });
+    }
+    ~EnqCounter() { theCameraData.SetTrace(nullptr); }
+    int enqs = 0;
+};
+
+}  // namespace
+
+class ResponsiveTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { UseTemporaryProfile(); }
+    void cleanup()
+    {
+        unsetenv("VELANCAM_COM1");
+        ResetCameraData();
+    }
+
+    // A read of all parameters from a camera on a 9600-baud line takes about 2.8 s.
+    void readAllKeepsTheWindowAliveAndStopsAtAParameterBoundary()
+    {
+        SimProcess sim;
+        QVERIFY(sim.Start(VELANCAM_SIM_PATH, {"--baud", "9600"}));
+        setenv("VELANCAM_COM1", sim.DevicePath().c_str(), 1);
+        bool started = false;
+        std::unique_ptr<CTalvoApp> app = StartApp(QStringLiteral("velancam"), {}, {}, {}, &started);
+        QVERIFY(started);
+        CMainFrame* frame = app->GetMainWnd();
+        Idle();
+
+        Liveliness alive(frame);
+        QPushButton elsewhere(QStringLiteral("elsewhere"));
+        elsewhere.show();
+        int elsewhereClicks = 0;
+        connect(&elsewhere, &QPushButton::clicked, [&] { ++elsewhereClicks; });
+
+        QString heading;
+        QString activity;
+        int barMaximum = 0;
+        bool windowUp = false;
+        QTimer::singleShot(100, [&] {
+            frame->update();  // something to repaint while the camera works
+            QTest::mouseClick(&elsewhere, Qt::LeftButton);
+            QTest::keyClick(frame, Qt::Key_R, Qt::ControlModifier);  // a second read-all
+        });
+        QTimer::singleShot(800, [&] {
+            CProgressWnd* w = Busy().Window();
+            windowUp = w != nullptr && w->isVisible();
+            if (w != nullptr) {
+                heading = w->Heading();
+                activity = w->Activity();
+                barMaximum = w->Bar()->maximum();
+                QTest::mouseClick(w->CancelButton(), Qt::LeftButton);
+            }
+        });
+        const int paintsBefore = alive.paints;
+        app->GetDocument()->OnReadFromCamera();
+
+        QVERIFY(windowUp);
+        QCOMPARE(heading, QStringLiteral("Reading the camera's settings"));
+        QVERIFY2(activity.startsWith(QStringLiteral("Reading ")) &&
+                     activity.contains(QStringLiteral(" of 83: ")),
+                 qPrintable(activity));
+        QCOMPARE(barMaximum, 83);
+        QVERIFY(alive.ticks > 20);  // the timer ran all along
+        QVERIFY(alive.paints > paintsBefore);
+        QCOMPARE(elsewhereClicks, 0);  // dropped, not postponed
+        Idle();
+        QCOMPARE(elsewhereClicks, 0);
+        QVERIFY(!Busy().IsBusy());
+        QVERIFY(Busy().Window() == nullptr);
+
+        // Stopped between two parameters: no error, not modified, the status bar says so.
+        QVERIFY(!app->GetDocument()->IsModified());
+        QCOMPARE(theCameraData.GetError(), 0);
+        const QString note = frame->GetStatusText();
+        QVERIFY2(note.startsWith(QStringLiteral("Reading stopped: ")) &&
+                     note.endsWith(QStringLiteral(" of 83 parameters read from the camera.")),
+                 qPrintable(note));
+        Idle();
+        QCOMPARE(frame->GetStatusText(), note);  // the idle text does not replace it
+    }
+
+    // A camera that does not answer: the window says so while retrying, and Cancel ends the
+    // retries after the attempt in progress with the camera's error, shown once.
+    void silentCameraShowsItsRetriesAndCancelEndsThem()
+    {
+        SimProcess sim;
+        QVERIFY(sim.Start(VELANCAM_SIM_PATH, {}));
+        setenv("VELANCAM_COM1", sim.DevicePath().c_str(), 1);
+        bool started = false;
+        std::unique_ptr<CTalvoApp> app = StartApp(QStringLiteral("velancam"), {}, {}, {}, &started);
+        QVERIFY(started);
+        Idle();
+        sim.Stop();  // the line stays, nobody answers
+        SimProcess silent;
+        QVERIFY(silent.Start(VELANCAM_SIM_PATH, {"--fault", "silent"}));
+        setenv("VELANCAM_COM1", silent.DevicePath().c_str(), 1);
+        QCOMPARE(theCameraData.OpenComPort(1, 9600), 0);
+
+        ModalAnswers answers;
+        answers.Box(QMessageBox::Ok);
+        QString notice;
+        QTimer* watch = new QTimer;
+        watch->setInterval(10);
+        connect(watch, &QTimer::timeout, [&] {
+            CProgressWnd* w = Busy().Window();
+            if (w != nullptr && !w->Notice().isEmpty() && notice.isEmpty()) {
+                notice = w->Notice();
+                QTest::mouseClick(w->CancelButton(), Qt::LeftButton);
+            }
+        });
+        watch->start();
+        EnqCounter line;
+        QCOMPARE(app->GetDocument()->Core().SendParam(5, 10), -5);
+        delete watch;
+
+        QCOMPARE(notice, QStringLiteral("No answer from the camera - attempt 2 of 4"));
+        QCOMPARE(line.enqs, 2);
+        QTRY_COMPARE(answers.texts.size(), 1);
+        QCOMPARE(answers.texts[0],
+                 QStringLiteral("ERROR - Communication time out detected.\nCheck the connection."));
+        QCOMPARE(answers.Missed(), 0);
+    }
+
+    // Quick single exchanges never flash a window.
+    void quickWorkShowsNoWindow()
+    {
+        SimProcess sim;
+        QVERIFY(sim.Start(VELANCAM_SIM_PATH, {}));
+        setenv("VELANCAM_COM1", sim.DevicePath().c_str(), 1);
+        bool started = false;
+        std::unique_ptr<CTalvoApp> app = StartApp(QStringLiteral("velancam"), {}, {}, {}, &started);
+        QVERIFY(started);
+        bool everShown = false;
+        QTimer watch;
+        watch.setInterval(1);
+        connect(&watch, &QTimer::timeout, [&] { everShown |= Busy().Window() != nullptr; });
+        watch.start();
+        for (int i = 0; i < 5; ++i) {
+            QCOMPARE(app->GetDocument()->Core().SendParam(5, i), i == 0 ? 0 : 1);
+        }
+        QVERIFY(!everShown);
+    }
+};
+
+QTEST_MAIN(ResponsiveTest)
+#include "ResponsiveTest.moc"
