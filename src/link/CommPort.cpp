@@ -475,10 +475,9 @@ namespace {
 // Marks the port busy for one exchange and tells the user interface.
 class ExchangeScope {
 public:
-    explicit ExchangeScope(bool& busy, uint64_t& lastIdle, uint64_t now) : m_busy(busy)
+    explicit ExchangeScope(bool& busy) : m_busy(busy)
     {
         m_busy = true;
-        lastIdle = now;
         TheUserInterface().OnExchangeBegin();
     }
     ~ExchangeScope()
@@ -520,7 +519,7 @@ int CCommPort::SendCommand(std::string_view message)
     if (m_busy) {
         return RefuseNestedExchange();
     }
-    ExchangeScope exchange(m_busy, m_lastIdle, LineClock().NowMs());
+    ExchangeScope exchange(m_busy);
     return SendCommandOnce(message, true);
 }
 
@@ -632,7 +631,7 @@ int CCommPort::QueryCommand(std::string_view message, char* reply)
         return RefuseNestedExchange();
     }
     Clock& clock = LineClock();
-    ExchangeScope exchange(m_busy, m_lastIdle, clock.NowMs());
+    ExchangeScope exchange(m_busy);
     bool noAnswer = false;
     for (int attempt = 0; attempt < QUERY_ATTEMPTS; ++attempt) {
         if (attempt > 0 && !BeforeRetry(attempt + 1, QUERY_ATTEMPTS, noAnswer)) {

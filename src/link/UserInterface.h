@@ -56,7 +56,7 @@ public:
     // replace it (how far a stopped job got).
     virtual void SetStatusNote(const std::string& text) { SetStatusText(text); }
 
-    static constexpr int LINK_IDLE_INTERVAL_MS = 20;
+    static constexpr int LINK_IDLE_INTERVAL_MS = 10;
 };
 
 // The interface in use; by default messages go to stderr.

@@ -56,7 +56,7 @@ CBusyState::~CBusyState()
 
 CProgressWnd* CBusyState::Window() const
 {
-    return m_window;
+    return m_shown ? m_window.data() : nullptr;
 }
 
 void CBusyState::Enter()
@@ -84,16 +84,15 @@ void CBusyState::Leave()
     QApplication::restoreOverrideCursor();
     if (m_window) {
         m_window->hide();
-        m_window->deleteLater();
-        m_window = nullptr;
     }
+    m_shown = false;
     m_stop = false;
 }
 
 void CBusyState::SetJobHeading(const QString& text)
 {
     m_heading = text;
-    if (m_window) {
+    if (m_shown) {
         m_window->SetHeading(text);
     }
 }
@@ -104,7 +103,7 @@ void CBusyState::SetStep(int step, int total, const QString& text)
     m_total = total;
     m_activity = text;
     m_notice.clear();  // a new step: an earlier notice is over
-    if (m_window) {
+    if (m_shown) {
         m_window->SetStep(step, total);
         m_window->SetActivity(text);
         if (!m_stop) {
@@ -120,7 +119,7 @@ void CBusyState::SetStatusText(const QString& text)
     // Single exchanges are named by the status text set just before them.
     if (m_depth > 0 && m_total == 0) {
         m_activity = text;
-        if (m_window) {
+        if (m_shown) {
             m_window->SetActivity(text);
         }
     }
@@ -132,7 +131,7 @@ void CBusyState::SetNotice(const QString& text)
         return;  // "stopping" stays up until the work is over
     }
     m_notice = text;
-    if (m_window) {
+    if (m_shown) {
         m_window->SetNotice(text);
     }
 }
@@ -152,30 +151,37 @@ void CBusyState::RequestStop()
         return;
     }
     m_stop = true;
-    if (m_window) {
+    if (m_shown) {
         m_window->ShowStopping(QString::fromUtf8(LoadString(IDS_STOPPING)));
     }
 }
 
 void CBusyState::ShowWindowIfDue()
 {
-    if (m_depth == 0 || m_window || m_since.elapsed() < SHOW_AFTER_MS) {
+    if (m_depth == 0 || m_shown || m_since.elapsed() < SHOW_AFTER_MS) {
         return;
     }
-    // Over the window the operator worked in, when there is one.
-    QWidget* parent = QApplication::activeWindow();
-    if (parent != nullptr && qobject_cast<QMessageBox*>(parent) != nullptr) {
-        parent = nullptr;
+    // Made once and kept: building it anew each time would cost the interface thread more
+    // than the camera work it reports on.
+    if (!m_window) {
+        m_window = new CProgressWnd;
+        m_window->SetOnCancel([this] { RequestStop(); });
     }
-    m_window = new CProgressWnd(parent);
+    m_window->Reset();
     m_window->SetHeading(m_heading);
     m_window->SetActivity(m_activity);
     m_window->SetStep(m_step, m_total);
     m_window->SetNotice(m_notice);
-    m_window->SetOnCancel([this] { RequestStop(); });
     if (m_stop) {
         m_window->ShowStopping(QString::fromUtf8(LoadString(IDS_STOPPING)));
     }
+    // Over the window the operator worked in, when there is one.
+    if (QWidget* over = QApplication::activeWindow(); over != nullptr && over != m_window) {
+        const QRect frame = over->frameGeometry();
+        m_window->adjustSize();
+        m_window->move(frame.center() - m_window->rect().center());
+    }
+    m_shown = true;
     m_window->show();
 }
 
@@ -187,7 +193,7 @@ bool CBusyState::AcceptsInput(QObject* watched) const
     }
     QWidget* window = widget->window();
     // The progress window, and a message box the work puts up (an error), take input.
-    return (m_window && window == m_window) || qobject_cast<QMessageBox*>(window) != nullptr;
+    return (m_shown && window == m_window) || qobject_cast<QMessageBox*>(window) != nullptr;
 }
 
 bool CBusyState::eventFilter(QObject* watched, QEvent* event)

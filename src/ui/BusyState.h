@@ -39,7 +39,7 @@ public:
     void RequestStop();
     bool StopRequested() const { return m_stop; }
 
-    // The window, once shown (tests, and message boxes that step in front of it).
+    // The window while it is shown (tests).
     CProgressWnd* Window() const;
 
     static constexpr int SHOW_AFTER_MS = 300;
@@ -52,6 +52,7 @@ private:
     bool AcceptsInput(QObject* watched) const;
 
     int m_depth = 0;
+    bool m_shown = false;
     bool m_stop = false;
     QElapsedTimer m_since;
     QString m_heading;

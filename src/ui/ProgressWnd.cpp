@@ -23,11 +23,13 @@ CProgressWnd::CProgressWnd(QWidget* parent) : QDialog(parent)
     m_heading->setFont(bold);
     m_activity = new QLabel(this);
     m_activity->setTextFormat(Qt::PlainText);
-    m_activity->setMinimumWidth(m_activity->fontMetrics().averageCharWidth() * 48);
+    // A fixed width: a new step's text must not make the window lay itself out again.
+    m_activity->setFixedWidth(m_activity->fontMetrics().averageCharWidth() * 52);
     m_notice = new QLabel(this);
     m_notice->setTextFormat(Qt::PlainText);
     m_bar = new QProgressBar(this);
-    m_bar->setRange(0, 0);
+    m_bar->setRange(0, 1);
+    m_bar->hide();
     m_bar->setTextVisible(true);
     m_cancel = new QPushButton(tr("Cancel"), this);
     m_cancel->setAutoDefault(false);
@@ -53,6 +55,12 @@ CProgressWnd::CProgressWnd(QWidget* parent) : QDialog(parent)
     m_notice->hide();
 }
 
+void CProgressWnd::Reset()
+{
+    m_cancel->setEnabled(true);
+    SetNotice(QString());
+}
+
 void CProgressWnd::SetHeading(const QString& text)
 {
     m_heading->setText(text);
@@ -66,8 +74,10 @@ void CProgressWnd::SetActivity(const QString& text)
 
 void CProgressWnd::SetStep(int step, int total)
 {
+    // A single exchange has no count to show; an endless "busy" bar would only keep the
+    // interface thread painting while it should be waiting for the camera.
+    m_bar->setVisible(total > 0);
     if (total <= 0) {
-        m_bar->setRange(0, 0);
         return;
     }
     m_bar->setRange(0, total);
