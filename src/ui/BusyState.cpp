@@ -84,6 +84,8 @@ void CBusyState::Leave()
     QApplication::restoreOverrideCursor();
     if (m_window) {
         m_window->hide();
+        m_window->deleteLater();
+        m_window = nullptr;
     }
     m_shown = false;
     m_stop = false;
@@ -161,13 +163,15 @@ void CBusyState::ShowWindowIfDue()
     if (m_depth == 0 || m_shown || m_since.elapsed() < SHOW_AFTER_MS) {
         return;
     }
-    // Made once and kept: building it anew each time would cost the interface thread more
-    // than the camera work it reports on.
-    if (!m_window) {
-        m_window = new CProgressWnd;
-        m_window->SetOnCancel([this] { RequestStop(); });
+    // Over the window the operator worked in, and made anew each time: a window shown again
+    // keeps its old place in the stacking order where no window manager raises it, which
+    // would leave it under the windows made since.
+    QWidget* over = QApplication::activeWindow();
+    if (over != nullptr && qobject_cast<QMessageBox*>(over) != nullptr) {
+        over = nullptr;
     }
-    m_window->Reset();
+    m_window = new CProgressWnd(over);
+    m_window->SetOnCancel([this] { RequestStop(); });
     m_window->SetHeading(m_heading);
     m_window->SetActivity(m_activity);
     m_window->SetStep(m_step, m_total);
@@ -175,14 +179,9 @@ void CBusyState::ShowWindowIfDue()
     if (m_stop) {
         m_window->ShowStopping(QString::fromUtf8(LoadString(IDS_STOPPING)));
     }
-    // Over the window the operator worked in, when there is one.
-    if (QWidget* over = QApplication::activeWindow(); over != nullptr && over != m_window) {
-        const QRect frame = over->frameGeometry();
-        m_window->adjustSize();
-        m_window->move(frame.center() - m_window->rect().center());
-    }
     m_shown = true;
     m_window->show();
+    m_window->raise();
 }
 
 bool CBusyState::AcceptsInput(QObject* watched) const

@@ -86,14 +86,14 @@ TEST_F(ResponsiveLink, SilentCameraWaitsInSlicesWithNoticesOfEachAttempt)
     camera.Faults().silent = true;
     EXPECT_EQ(port.WriteRegister(0x01, 0xFF, 0x01, 0x11, 0, 1536, 976), -5);
     EXPECT_EQ(Now(), 4000u);
-    // Never more than 20 ms of waiting without an idle call.
+    // Never longer than the promised interval of waiting without an idle call.
     ASSERT_FALSE(ui.idleAt.empty());
     uint64_t last = opened;
     for (uint64_t t : ui.idleAt) {
-        EXPECT_LE(t - last, 20u) << t - opened;
+        EXPECT_LE(t - last, uint64_t{CUserInterface::LINK_IDLE_INTERVAL_MS}) << t - opened;
         last = t;
     }
-    EXPECT_LE(opened + 4000 - last, 20u);
+    EXPECT_LE(opened + 4000 - last, uint64_t{CUserInterface::LINK_IDLE_INTERVAL_MS});
     EXPECT_EQ(ui.notices, (std::vector<std::string>{"2/4", "3/4", "4/4"}));
     EXPECT_EQ(ui.begun, 1);
     EXPECT_EQ(ui.ended, 1);
