@@ -82,7 +82,8 @@ private slots:
         QVERIFY(sim.Start(VELANCAM_SIM_PATH, {"--baud", "9600"}));
         setenv("VELANCAM_COM1", sim.DevicePath().c_str(), 1);
         bool started = false;
-        std::unique_ptr<CTalvoApp> app = StartApp(QStringLiteral("velancam"), {}, {}, {}, &started);
+        std::unique_ptr<CTalvoApp> app =
+            StartApp(QStringLiteral("velancam"), {}, {}, {}, &started, /*withPanel=*/true);
         QVERIFY(started);
         CMainFrame* frame = app->GetMainWnd();
         Idle();
@@ -113,7 +114,12 @@ private slots:
             }
         });
         const int paintsBefore = alive.paints;
-        app->GetDocument()->OnReadFromCamera();
+        int enqs = 0;
+        {
+            EnqCounter line;
+            app->GetDocument()->OnReadFromCamera();
+            enqs = line.enqs;
+        }
 
         QVERIFY(windowUp);
         QCOMPARE(heading, QStringLiteral("Reading the camera's settings"));
@@ -138,6 +144,9 @@ private slots:
                  qPrintable(note));
         Idle();
         QCOMPARE(frame->GetStatusText(), note);  // the idle text does not replace it
+        // One exchange per parameter read: the panel's redraw from what was read wrote nothing.
+        const QString count = note.section(QLatin1Char(' '), 2, 2);
+        QCOMPARE(enqs, count.toInt());
     }
 
     // A camera that does not answer: the window says so while retrying, and Cancel ends the
