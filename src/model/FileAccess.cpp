@@ -147,6 +147,21 @@ int SyncFile(int fd)
     return 0;
 }
 
+// Writes the bytes (cutting what an old, longer content left behind), puts them on disk and
+// closes: 0, or the first error, since a failed close can be the first word of a failed write.
+int WriteSyncClose(FileDescriptor& fd, const std::vector<uint8_t>& bytes, bool truncate)
+{
+    int err = WriteAll(fd.Get(), bytes);
+    if (err == 0 && truncate && ::ftruncate(fd.Get(), static_cast<off_t>(bytes.size())) != 0) {
+        err = errno;
+    }
+    if (err == 0) {
+        err = SyncFile(fd.Get());
+    }
+    const int closeErr = fd.Close();
+    return err != 0 ? err : closeErr;
+}
+
 // The folder's entry for the renamed file on disk too, so a crash right after the save does not
 // bring back the old file. A folder that cannot be opened or synced by its file system leaves it
 // to that file system.
@@ -302,18 +317,7 @@ bool WriteInPlace(const std::string& path, const SaveTarget& target,
     if (flags >= 0) {
         ::fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK);
     }
-    int err = WriteAll(fd.Get(), bytes);
-    if (err == 0 && ::ftruncate(fd.Get(), static_cast<off_t>(bytes.size())) != 0) {
-        err = errno;
-    }
-    if (err == 0) {
-        err = SyncFile(fd.Get());
-    }
-    const int closeErr = fd.Close();
-    if (err == 0) {
-        err = closeErr;
-    }
-    if (err != 0) {
+    if (const int err = WriteSyncClose(fd, bytes, true); err != 0) {
         error = CannotWrite(path, SystemText(err));
         return false;
     }
@@ -367,15 +371,8 @@ ReplaceOutcome Replace(const std::string& path, const SaveTarget& target,
         }
     }
 
-    int err = WriteAll(fd.Get(), bytes);
-    if (err == 0) {
-        // On disk before the rename, so a crash leaves the old file or the new one, whole.
-        err = SyncFile(fd.Get());
-    }
-    const int closeErr = fd.Close();
-    if (err == 0) {
-        err = closeErr;
-    }
+    // On disk before the rename, so a crash leaves the old file or the new one, whole.
+    int err = WriteSyncClose(fd, bytes, false);
     if (err != 0) {
         error = CannotWrite(path, SystemText(err));
         return ReplaceOutcome::Failed;

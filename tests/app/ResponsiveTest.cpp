@@ -62,6 +62,20 @@ struct EnqCounter {
     int enqs = 0;
 };
 
+// Starts the program against a simulated camera with the given options behind COM 1.
+std::unique_ptr<CTalvoApp> StartWithCamera(SimProcess& sim, const std::vector<std::string>& options,
+                                           bool withPanel = false)
+{
+    if (!sim.Start(VELANCAM_SIM_PATH, options)) {
+        return nullptr;
+    }
+    setenv("VELANCAM_COM1", sim.DevicePath().c_str(), 1);
+    bool started = false;
+    std::unique_ptr<CTalvoApp> app =
+        StartApp(QStringLiteral("velancam"), {}, {}, {}, &started, withPanel);
+    return started ? std::move(app) : nullptr;
+}
+
 }  // namespace
 
 class ResponsiveTest : public QObject {
@@ -79,12 +93,8 @@ private slots:
     void readAllKeepsTheWindowAliveAndStopsAtAParameterBoundary()
     {
         SimProcess sim;
-        QVERIFY(sim.Start(VELANCAM_SIM_PATH, {"--baud", "9600"}));
-        setenv("VELANCAM_COM1", sim.DevicePath().c_str(), 1);
-        bool started = false;
-        std::unique_ptr<CTalvoApp> app =
-            StartApp(QStringLiteral("velancam"), {}, {}, {}, &started, /*withPanel=*/true);
-        QVERIFY(started);
+        std::unique_ptr<CTalvoApp> app = StartWithCamera(sim, {"--baud", "9600"}, true);
+        QVERIFY(app);
         CMainFrame* frame = app->GetMainWnd();
         Idle();
 
@@ -154,11 +164,8 @@ private slots:
     void silentCameraShowsItsRetriesAndCancelEndsThem()
     {
         SimProcess sim;
-        QVERIFY(sim.Start(VELANCAM_SIM_PATH, {}));
-        setenv("VELANCAM_COM1", sim.DevicePath().c_str(), 1);
-        bool started = false;
-        std::unique_ptr<CTalvoApp> app = StartApp(QStringLiteral("velancam"), {}, {}, {}, &started);
-        QVERIFY(started);
+        std::unique_ptr<CTalvoApp> app = StartWithCamera(sim, {});
+        QVERIFY(app);
         Idle();
         sim.Stop();  // the line stays, nobody answers
         SimProcess silent;
@@ -195,11 +202,8 @@ private slots:
     void quickWorkShowsNoWindow()
     {
         SimProcess sim;
-        QVERIFY(sim.Start(VELANCAM_SIM_PATH, {}));
-        setenv("VELANCAM_COM1", sim.DevicePath().c_str(), 1);
-        bool started = false;
-        std::unique_ptr<CTalvoApp> app = StartApp(QStringLiteral("velancam"), {}, {}, {}, &started);
-        QVERIFY(started);
+        std::unique_ptr<CTalvoApp> app = StartWithCamera(sim, {});
+        QVERIFY(app);
         bool everShown = false;
         QTimer watch;
         watch.setInterval(1);
