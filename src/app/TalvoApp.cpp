@@ -18,6 +18,7 @@
 #include "model/CameraData.h"
 #include "model/Connection.h"
 #include "panel/TalvoView.h"
+#include "tools/ManualCommandDlg.h"
 
 CTalvoApp* theApp = nullptr;
 
@@ -126,6 +127,9 @@ CView* MakePanelView(CAppDocument& document, QWidget* parent)
 bool CTalvoApp::ProcessShellCommand(const std::string& file)
 {
     m_document = std::make_unique<CAppDocument>(theCameraData, m_recentFiles);
+    m_document->SetManualCommandDialog([](CAppDocument& doc, QWidget* parent) {
+        return MakeManualCommandDlg(doc.Data(), parent);
+    });
     m_frame = std::make_unique<CMainFrame>(*this, *m_document, m_serviceConfiguration);
     CView* view = m_makeView ? m_makeView(*m_document, m_frame.get())
                              : MakePanelView(*m_document, m_frame.get());

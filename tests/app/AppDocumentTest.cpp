@@ -399,7 +399,7 @@ private slots:
         CAppDocument& doc = *app->GetDocument();
         frame.UpdateMenus();
         QVERIFY(!frame.FindMenuItem(ID_COMMAND_MENU)->isEnabled());
-        QVERIFY(!frame.FindMenuItem(ID_MANUAL_COMMAND)->isEnabled());
+        QVERIFY(frame.FindMenuItem(ID_MANUAL_COMMAND)->isEnabled());  // the program's own
         QVERIFY(!frame.FindMenuItem(ID_ADJUST)->isEnabled());
 
         int built = 0;
