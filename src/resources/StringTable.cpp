@@ -127,12 +127,18 @@ constexpr StringEntry kStrings[] = {
     {63000, "Reading the camera's settings"},
     {63001, "Writing the settings to the camera"},
     {63002, "Opening %1"},
+    {63003, "Reading the camera's registers"},
+    {63004, "Writing the registers to the camera"},
     {63010, "Reading %1 of %2: %3"},
     {63011, "Writing %1 of %2: %3"},
+    {63012, "Reading row %1 of %2: address %3"},
+    {63013, "Writing row %1 of %2: address %3"},
     {63020, "No answer from the camera - attempt %1 of %2"},
     {63021, "Stopping after the exchange in progress..."},
     {63030, "Reading stopped: %1 of %2 parameters read from the camera."},
     {63031, "Writing stopped: %1 of %2 parameters written to the camera."},
+    {63032, "Reading stopped: %1 of %2 rows read from the camera."},
+    {63033, "Writing stopped: %1 of %2 rows written to the camera."},
 };
 
 static_assert(std::is_sorted(std::begin(kStrings), std::end(kStrings),

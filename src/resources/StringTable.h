@@ -41,6 +41,14 @@ inline constexpr unsigned IDS_STOPPING = 63021;   // "Stopping after the exchang
 inline constexpr unsigned IDS_READ_STOPPED = 63030;   // "Reading stopped: %1 of %2 ..."
 inline constexpr unsigned IDS_WRITE_STOPPED = 63031;  // "Writing stopped: %1 of %2 ..."
 
+// Runs over the register editor's rows: headings, steps and how far a stopped run got.
+inline constexpr unsigned IDS_JOB_REG_READ_ALL = 63003;   // "Reading the camera's registers"
+inline constexpr unsigned IDS_JOB_REG_WRITE_ALL = 63004;  // "Writing the registers to the camera"
+inline constexpr unsigned IDS_JOB_REG_READING = 63012;    // "Reading row %1 of %2: address %3"
+inline constexpr unsigned IDS_JOB_REG_WRITING = 63013;    // "Writing row %1 of %2: address %3"
+inline constexpr unsigned IDS_REG_READ_STOPPED = 63032;   // "Reading stopped: %1 of %2 rows ..."
+inline constexpr unsigned IDS_REG_WRITE_STOPPED = 63033;  // "Writing stopped: %1 of %2 rows ..."
+
 // Error texts: 62101..62129 (62127 is the "ERROR - %1" wrapper, not a code).
 inline constexpr unsigned IDS_ERROR_FIRST = 62101;
 inline constexpr unsigned IDS_ERROR_WRAPPER = 62127;
