@@ -1,5 +1,7 @@
 #include "cli/Cli.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <csignal>
 #include <cstdio>
@@ -20,6 +22,7 @@
 #include "resources/StringTable.h"
 #include "sim/CameraModel.h"
 #include "sim/FakeLineHost.h"
+#include "tools/CommandMenu.h"
 
 namespace {
 
@@ -60,13 +63,16 @@ size_t Utf8SequenceLength(std::string_view s, size_t i)
 
 struct CommandInfo {
     const char* name;
-    int args;
+    int args;  // ARGS_OWN_CHECK: the command checks its words itself
     bool needsCamera;
 };
 
+constexpr int ARGS_OWN_CHECK = -1;
+
 constexpr CommandInfo kCommands[] = {
-    {"read-all", 0, true}, {"get", 1, true},   {"set", 2, true},  {"save", 1, true},
-    {"load", 1, true},     {"show", 1, false}, {"send", 1, true}, {"query", 1, true},
+    {"read-all", 0, true}, {"get", 1, true},   {"set", 2, true},
+    {"save", 1, true},     {"load", 1, true},  {"show", 1, false},
+    {"send", 1, true},     {"query", 1, true}, {"reg", ARGS_OWN_CHECK, true},
 };
 
 const CommandInfo* FindCommand(const std::string& name)
@@ -206,6 +212,154 @@ SettingsValues StoredValues(CCameraData& data)
         v[i] = data.GetValue(i, 0);
     }
     return v;
+}
+
+// ---- reg: the register editor's rows on the command line ----------------------------------
+
+constexpr int REG_COUNT_MAX = 256;  // every address of an area
+
+// The words after "reg", as the register editor reads its controls: the hexadecimal texts are
+// taken as they stand, with letters in capitals as the editor's edits make them.
+struct RegisterArgs {
+    bool write = false;
+    const CommandMenuMode* mode = nullptr;
+    const CommandMenuArea* area = nullptr;
+    std::string address;
+    std::string data;  // write
+    int count = 1;     // read
+};
+
+std::string Capitals(std::string_view text)
+{
+    std::string s(text);
+    for (char& c : s) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return s;
+}
+
+// Returns an empty string or what is wrong; the editor's own texts for a refused address or
+// data, with the reason after them.
+std::string ParseRegisterArgs(const std::vector<std::string>& args, RegisterArgs& r)
+{
+    const bool read = !args.empty() && args[0] == "read";
+    r.write = !args.empty() && args[0] == "write";
+    if (!(read && (args.size() == 4 || args.size() == 5)) && !(r.write && args.size() == 5)) {
+        return "'reg' takes: read MODE AREA ADDRESS [COUNT], or write MODE AREA ADDRESS DATA";
+    }
+    r.mode = FindCommandMenuModeByName(args[1]);
+    if (r.mode == nullptr) {
+        return "MODE must be fpga or eeprom";
+    }
+    r.area = FindCommandMenuAreaByName(args[2]);
+    if (r.area == nullptr) {
+        return "AREA must be common, dsp, tg, afe, if, info or lr";
+    }
+    if (!IsCommandMenuAddress(args[3])) {
+        return std::string(CM_TEXT_BAD_ADDRESS) +
+               " ADDRESS must be exactly two hexadecimal digits, e.g. 3C";
+    }
+    r.address = Capitals(args[3]);
+    if (r.write) {
+        if (!IsCommandMenuData(*r.area, args[4])) {
+            return std::string(CM_TEXT_BAD_DATA) + " DATA must be exactly " +
+                   std::to_string(r.area->dataDigits) + " hexadecimal digits in the " +
+                   r.area->name + " area";
+        }
+        r.data = Capitals(args[4]);
+    } else if (args.size() == 5) {
+        const std::string& n = args[4];
+        const bool digits =
+            !n.empty() && n.size() <= 3 &&
+            std::all_of(n.begin(), n.end(), [](char c) { return c >= '0' && c <= '9'; });
+        r.count = digits ? std::stoi(n) : 0;
+        if (r.count < 1 || r.count > REG_COUNT_MAX) {
+            return "COUNT must be a decimal number of registers from 1 to " +
+                   std::to_string(REG_COUNT_MAX);
+        }
+    }
+    return {};
+}
+
+std::string CheckRegisterArgs(const std::vector<std::string>& args)
+{
+    RegisterArgs r;
+    return ParseRegisterArgs(args, r);
+}
+
+// The addresses a read covers: the one typed, then the next ones up to COUNT in all, never past
+// the area's last address.
+std::vector<std::string> RegisterAddresses(const RegisterArgs& r)
+{
+    std::vector<std::string> addresses = {r.address};
+    const int first = CCommPort::ParseHex(r.address.data(), 2);
+    for (int a = first + 1; a < first + r.count && a <= r.area->lastAddress; ++a) {
+        char text[8];
+        std::snprintf(text, sizeof text, "%02X", a);
+        addresses.emplace_back(text);
+    }
+    return addresses;
+}
+
+int RunRegisterCommand(const CliOptions& o, CCameraData& data, FrameTracer& tracer,
+                       std::ostream& out, std::ostream& err)
+{
+    RegisterArgs r;
+    if (const std::string why = ParseRegisterArgs(o.args, r); !why.empty()) {
+        err << "velancam-cli: " << why << '\n';  // checked when the words were parsed
+        return EXIT_USAGE;
+    }
+    // Raw writes outside the common area count only after the release message; a camera that
+    // did not take it would acknowledge writes it then ignores.
+    if (data.SendCommand(WRITE_PROTECT_RELEASE_MESSAGE) < 0) {
+        data.ReportError();
+        return Failed(data);
+    }
+
+    std::vector<std::pair<std::string, std::string>> rows;  // address, data
+    if (r.write) {
+        const CommandMenuMessage m = BuildRowWrite(*r.mode, *r.area, r.address, r.data);
+        if (data.SendCommand(m.message) < 0) {
+            data.ReportError();
+            return Failed(data);
+        }
+        rows.emplace_back(r.address, r.data);
+    } else {
+        const std::vector<std::string> addresses = RegisterAddresses(r);
+        const int total = static_cast<int>(addresses.size());
+        CUserJob job(data, std::string(LoadString(IDS_JOB_REG_READ_ALL)), IDS_JOB_REG_READING);
+        for (int k = 0; k < total; ++k) {
+            if (job.CancelRequested()) {
+                tracer.Flush();
+                err << "velancam-cli: stopped by a signal after " << job.Step() << " of "
+                    << job.Total() << " registers read\n";
+                return 128 + static_cast<int>(g_stopSignal);
+            }
+            job.OnStep(k + 1, total, addresses[k]);
+            const CommandMenuMessage m = BuildRowRead(*r.mode, *r.area, addresses[k]);
+            char reply[CCommPort::REPLY_FRAME] = {};
+            if (data.QueryCommand(m.message, reply) < 0) {
+                data.ReportError();
+                return Failed(data);
+            }
+            rows.emplace_back(addresses[k], DecodeRowReply(*r.area, std::string_view(reply, 6)));
+        }
+    }
+
+    tracer.Flush();
+    if (o.json) {
+        out << "{\"registers\":[";
+        for (size_t k = 0; k < rows.size(); ++k) {
+            out << (k ? "," : "") << "{\"address\":" << JsonString(rows[k].first)
+                << ",\"data\":" << JsonString(rows[k].second, JsonBytes::Raw) << "}";
+        }
+        out << "]}\n";
+    } else if (!r.write) {
+        for (const auto& [address, value] : rows) {
+            out << address << ' ' << PrintableBytes(value) << '\n';
+        }
+    }
+    return 0;
 }
 
 }  // namespace
@@ -374,7 +528,7 @@ std::string ParseCliArgs(const std::vector<std::string>& words, CliOptions& o)
     if (c == nullptr) {
         return "unknown command '" + o.command + "'";
     }
-    if (static_cast<int>(o.args.size()) != c->args) {
+    if (c->args != ARGS_OWN_CHECK && static_cast<int>(o.args.size()) != c->args) {
         return "'" + o.command + "' takes " + std::to_string(c->args) +
                (c->args == 1 ? " argument" : " arguments");
     }
@@ -393,6 +547,9 @@ std::string ParseCliArgs(const std::vector<std::string>& words, CliOptions& o)
     }
     if (o.command == "set" && !ParseCliNumber(o.args[1], INT32_MIN, INT32_MAX, n)) {
         return "VALUE must be a whole number, decimal or 0x hexadecimal";
+    }
+    if (o.command == "reg") {
+        return CheckRegisterArgs(o.args);
     }
     return {};
 }
@@ -567,6 +724,9 @@ int RunCli(const CliOptions& o, std::ostream& out, std::ostream& err)
         }
         return finish(0);
     }
+    if (cmd == "reg") {
+        return finish(RunRegisterCommand(o, data, tracer, out, err));
+    }
     if (cmd == "query") {
         char buffer[7] = {};
         if (data.QueryCommand(o.args[0], buffer) < 0) {
@@ -617,6 +777,16 @@ const char* CliHelp()
            "acknowledgement)\n"
            "  query MESSAGE       send a raw message and print the reply's six data characters\n"
            "                      (bytes that are not printable as \\xHH, a backslash as \\\\)\n"
+           "  reg read MODE AREA ADDRESS [COUNT]\n"
+           "                      read the register at ADDRESS and the ones after it, COUNT in\n"
+           "                      all (decimal, default 1), never past the end of the area;\n"
+           "                      print a line per register: ADDRESS DATA\n"
+           "  reg write MODE AREA ADDRESS DATA\n"
+           "                      write one register. MODE: fpga or eeprom. AREA: common, dsp,\n"
+           "                      tg, afe, if, info or lr. ADDRESS: two hex digits. DATA: four\n"
+           "                      hex digits in common, afe and info, two in the others, sent in\n"
+           "                      the order typed. Both send the write-protect release message\n"
+           "                      first\n"
            "\n"
            "Options:\n"
            "  --json          print machine-readable output\n"

@@ -136,6 +136,51 @@ TEST(CliOutput, CameraBytesAreEscaped)
               "\"bad\\u00c3(\\u00e0\\u0080\\u0080\\u00ed\\u00a0\\u0080\"");
 }
 
+// The register editor's words: what is refused, and why.
+TEST(CliArgs, RegisterWords)
+{
+    struct Case {
+        std::vector<std::string> words;  // after --simulate reg
+        const char* why;                 // the start of the reason, "" when accepted
+    };
+    for (const Case& c : {
+             Case{{}, "'reg' takes"},
+             Case{{"read", "fpga", "tg"}, "'reg' takes"},
+             Case{{"read", "fpga", "tg", "3C", "1", "2"}, "'reg' takes"},
+             Case{{"write", "fpga", "tg", "3C"}, "'reg' takes"},
+             Case{{"peek", "fpga", "tg", "3C"}, "'reg' takes"},
+             Case{{"read", "flash", "tg", "3C"}, "MODE"},
+             Case{{"read", "fpga", "i/f", "3C"}, "AREA"},
+             Case{{"read", "fpga", "tg", "3"}, "アドレスの入力が不正です。"},
+             Case{{"read", "fpga", "tg", "0x3C"}, "アドレスの入力が不正です。"},
+             Case{{"write", "fpga", "tg", "13C", "zz"}, "アドレスの入力が不正です。"},
+             Case{{"write", "fpga", "common", "3C", "ABC"}, "データの入力が不正です。"},
+             Case{{"write", "fpga", "dsp", "3C", "00A5"}, "データの入力が不正です。"},
+             Case{{"write", "fpga", "info", "3C", "A5"}, "データの入力が不正です。"},
+             Case{{"write", "fpga", "lr", "3C", "0x5"}, "データの入力が不正です。"},
+             Case{{"read", "fpga", "tg", "3C", "0"}, "COUNT"},
+             Case{{"read", "fpga", "tg", "3C", "257"}, "COUNT"},
+             Case{{"read", "fpga", "tg", "3C", "0x10"}, "COUNT"},
+             Case{{"read", "fpga", "tg", "3C", "-1"}, "COUNT"},
+             Case{{"read", "fpga", "tg", "3C", "0016"}, "COUNT"},
+             Case{{"read", "eeprom", "info", "7f"}, ""},
+             Case{{"read", "FPGA", "afe", "00", "256"}, ""},
+             Case{{"write", "eeprom", "dsp", "3c", "a5"}, ""},
+             Case{{"write", "fpga", "common", "7F", "12ab"}, ""},
+         }) {
+        std::vector<std::string> words = {"--simulate", "reg"};
+        words.insert(words.end(), c.words.begin(), c.words.end());
+        CliOptions o;
+        const std::string why = ParseCliArgs(words, o);
+        EXPECT_EQ(why.substr(0, std::string(c.why).size()), c.why)
+            << ::testing::PrintToString(words) << ": " << why;
+        EXPECT_EQ(why.empty(), *c.why == '\0') << ::testing::PrintToString(words);
+    }
+    CliOptions o;
+    EXPECT_NE(ParseCliArgs({"reg", "read", "fpga", "tg", "00"}, o).find("needs a camera"),
+              std::string::npos);
+}
+
 TEST(CliArgs, Accepted)
 {
     CliOptions o;
@@ -243,6 +288,68 @@ TEST_F(CliProgram, OverARealLineToTheSimulator)
     r = Cli({"--device", sim.DevicePath(), "send", std::string(23, 'A')});
     EXPECT_EQ(r.status, 26);
     EXPECT_EQ(r.err, "ERROR - Illegal message size of transmission data. \n");
+}
+
+// The register editor's rows over a real line: the release message first, the editor's
+// messages, and reads that stop at the end of the area.
+TEST_F(CliProgram, RegistersOverARealLine)
+{
+    SimProcess sim;
+    ASSERT_TRUE(sim.Start(VELANCAM_SIM_PATH, {}));
+    const std::string device = sim.DevicePath();
+    ProcessResult r =
+        Cli({"--device", device, "--trace", "reg", "write", "eeprom", "dsp", "3c", "a5"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    const size_t release = r.err.find("host> STX 46AC77899D0B39 ETX");
+    const size_t write = r.err.find("host> STX 01FF023CA50000 ETX");
+    EXPECT_NE(release, std::string::npos) << r.err;
+    EXPECT_NE(write, std::string::npos) << r.err;
+    EXPECT_LT(release, write);
+
+    r = Cli({"--device", device, "reg", "read", "eeprom", "dsp", "3C"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "3C A5\n");
+
+    ASSERT_EQ(Cli({"--device", device, "reg", "write", "fpga", "afe", "10", "12AB"}).status, 0);
+    r = Cli({"--device", device, "--json", "reg", "read", "fpga", "afe", "0F", "3"});
+    EXPECT_EQ(r.out,
+              "{\"registers\":[{\"address\":\"0F\",\"data\":\"0000\"},"
+              "{\"address\":\"10\",\"data\":\"12AB\"},{\"address\":\"11\",\"data\":\"0000\"}]}\n");
+    r = Cli({"--device", device, "--json", "reg", "write", "eeprom", "lr", "00", "7F"});
+    EXPECT_EQ(r.out, "{\"registers\":[{\"address\":\"00\",\"data\":\"7F\"}]}\n");
+
+    // COUNT never runs past the area's last address; an address beyond it is taken as typed.
+    struct Case {
+        std::vector<std::string> words;
+        const char* out;
+    };
+    for (const Case& c : {
+             Case{{"eeprom", "common", "7D", "5"}, "7D 0000\n7E 0000\n"},
+             Case{{"eeprom", "info", "7E", "256"}, "7E 0000\n7F 0000\n"},
+             Case{{"fpga", "common", "7F", "3"}, "7F 0000\n"},
+             Case{{"fpga", "lr", "FE", "3"}, "FE 00\nFF 00\n"},
+         }) {
+        std::vector<std::string> words = {"--device", device, "--trace", "reg", "read"};
+        words.insert(words.end(), c.words.begin(), c.words.end());
+        r = Cli(words);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, c.out) << ::testing::PrintToString(c.words);
+        // The release message and one read per line printed.
+        size_t frames = 0;
+        for (size_t at = r.err.find("host> STX"); at != std::string::npos;
+             at = r.err.find("host> STX", at + 1)) {
+            ++frames;
+        }
+        EXPECT_EQ(frames, 1u + CountLines(c.out)) << r.err;
+    }
+
+    r = Cli({"--device", device, "reg", "write", "eeprom", "afe", "10", "123"});
+    EXPECT_EQ(r.status, EXIT_USAGE);
+    EXPECT_EQ(r.err.rfind("velancam-cli: データの入力が不正です。", 0), 0u) << r.err;
+    r = Cli({"--device", device, "reg", "read", "eeprom", "afe", "1"});
+    EXPECT_EQ(r.status, EXIT_USAGE);
+    EXPECT_EQ(r.err.rfind("velancam-cli: アドレスの入力が不正です。", 0), 0u) << r.err;
 }
 
 // A camera played by the test on a pseudo-terminal: it acknowledges everything and answers each
@@ -355,6 +462,15 @@ TEST_F(CliProgram, SignalStopsReadAllBetweenParameters)
     ASSERT_NE(lastHost, std::string::npos);
     EXPECT_EQ(r.err.substr(lastHost + 6, 4), "ACK\n") << r.err;
 
+    // A register read stops between two registers in the same way.
+    const ProcessResult reg = RunProcess(
+        VELANCAM_CLI_PATH,
+        {"--device", sim.DevicePath(), "reg", "read", "eeprom", "dsp", "00", "256"}, SIGINT, 800);
+    EXPECT_EQ(reg.status, 130) << reg.err;
+    EXPECT_EQ(reg.out, "");
+    EXPECT_NE(reg.err.find("stopped by a signal after "), std::string::npos) << reg.err;
+    EXPECT_NE(reg.err.find(" of 256 registers read"), std::string::npos) << reg.err;
+
     const std::string file = File("interrupted.qx");
     EXPECT_EQ(
         RunProcess(VELANCAM_CLI_PATH, {"--device", sim.DevicePath(), "save", file}, SIGTERM, 800)
@@ -368,6 +484,10 @@ TEST_F(CliProgram, CameraFailuresExitWithTheirCode)
     SimProcess silent;
     ASSERT_TRUE(silent.Start(VELANCAM_SIM_PATH, {"--fault", "silent"}));
     ProcessResult r = Cli({"--device", silent.DevicePath(), "get", "3"});
+    EXPECT_EQ(r.status, 5);
+    EXPECT_EQ(r.err, "ERROR - Communication time out detected.\nCheck the connection.\n");
+    // A release message that fails ends the work before any register is touched.
+    r = Cli({"--device", silent.DevicePath(), "reg", "write", "eeprom", "dsp", "3C", "A5"});
     EXPECT_EQ(r.status, 5);
     EXPECT_EQ(r.err, "ERROR - Communication time out detected.\nCheck the connection.\n");
 
@@ -388,9 +508,11 @@ TEST(CliHelpText, ExplainsEveryCommandAndStatus)
 {
     const ProcessResult r = Cli({"--help"});
     EXPECT_EQ(r.status, 0);
-    for (const char* word : {"read-all", "get INDEX", "set INDEX VALUE", "save FILE", "load FILE",
-                             "show FILE", "send MESSAGE", "query MESSAGE", "--json", "--trace",
-                             "--simulate", "--cl-lib", "--device", "--com", "64", "65"}) {
+    for (const char* word :
+         {"read-all", "get INDEX", "set INDEX VALUE", "save FILE", "load FILE", "show FILE",
+          "send MESSAGE", "query MESSAGE", "reg read MODE AREA ADDRESS [COUNT]",
+          "reg write MODE AREA ADDRESS DATA", "--json", "--trace", "--simulate", "--cl-lib",
+          "--device", "--com", "64", "65"}) {
         EXPECT_NE(r.out.find(word), std::string::npos) << word;
     }
 }
