@@ -18,6 +18,7 @@
 #include "model/CameraData.h"
 #include "model/Connection.h"
 #include "panel/TalvoView.h"
+#include "tools/CommandMenuDlg.h"
 #include "tools/ManualCommandDlg.h"
 
 CTalvoApp* theApp = nullptr;
@@ -130,6 +131,8 @@ bool CTalvoApp::ProcessShellCommand(const std::string& file)
     m_document->SetManualCommandDialog([](CAppDocument& doc, QWidget* parent) {
         return MakeManualCommandDlg(doc.Data(), parent);
     });
+    m_document->SetCommandMenuWindow(
+        [](CAppDocument& doc, QWidget* parent) { return MakeCommandMenuDlg(doc.Data(), parent); });
     m_frame = std::make_unique<CMainFrame>(*this, *m_document, m_serviceConfiguration);
     CView* view = m_makeView ? m_makeView(*m_document, m_frame.get())
                              : MakePanelView(*m_document, m_frame.get());

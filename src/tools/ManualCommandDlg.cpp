@@ -10,6 +10,7 @@
 #include <QTime>
 
 #include "panel/DialogUnits.h"
+#include "ui/TextEdits.h"
 
 namespace {
 
@@ -27,19 +28,6 @@ constexpr DluRect kLog = {7, 98, 248, 71};
 
 // The log pane keeps this many lines, the oldest going first.
 constexpr int kLogLines = 500;
-
-// Typed letters become capitals, as they are typed or pasted; the cursor stays where it was.
-void KeepCapitals(QLineEdit* edit)
-{
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {
-        const QString upper = text.toUpper();
-        if (upper != text) {
-            const int cursor = edit->cursorPosition();
-            edit->setText(upper);
-            edit->setCursorPosition(cursor);
-        }
-    });
-}
 
 }  // namespace
 
@@ -60,7 +48,7 @@ CManualCommandDlg::CManualCommandDlg(CManualCommandCamera& camera, QWidget* pare
     m_transmission->setToolTip(
         QStringLiteral("The message to send as it stands; Up and Down bring back earlier ones"));
     m_transmissionLabel->setBuddy(m_transmission);
-    KeepCapitals(m_transmission->lineEdit());
+    KeepTypedLettersCapital(m_transmission->lineEdit());
 
     m_receivedLabel = new QLabel(QStringLiteral("Received Message"), this);
     m_received = new QLineEdit(this);

@@ -398,8 +398,9 @@ private slots:
         CMainFrame& frame = *app->GetMainWnd();
         CAppDocument& doc = *app->GetDocument();
         frame.UpdateMenus();
-        QVERIFY(!frame.FindMenuItem(ID_COMMAND_MENU)->isEnabled());
-        QVERIFY(frame.FindMenuItem(ID_MANUAL_COMMAND)->isEnabled());  // the program's own
+        // The program's own tools; the adjustment window is still to come.
+        QVERIFY(frame.FindMenuItem(ID_COMMAND_MENU)->isEnabled());
+        QVERIFY(frame.FindMenuItem(ID_MANUAL_COMMAND)->isEnabled());
         QVERIFY(!frame.FindMenuItem(ID_ADJUST)->isEnabled());
 
         int built = 0;

@@ -169,13 +169,15 @@ private slots:
         QTest::keyClick(&frame, Qt::Key_L, Qt::ControlModifier);
         QVERIFY(serialDialog);
 
-        QVERIFY(!frame.IsCommandEnabled(ID_COMMAND_MENU_KEY));
+        // The register editor's key works in this configuration too, though its menu item
+        // is not there; it opens the editor, which sends the release message.
+        QVERIFY(frame.IsCommandEnabled(ID_COMMAND_MENU_KEY));
+        Activate(&frame);  // back from the serial port dialog
         QTest::keyClick(&frame, Qt::Key_P, Qt::ControlModifier);
-        const QWidgetList windows = QApplication::topLevelWidgets();
-        QCOMPARE(std::count_if(windows.begin(), windows.end(),
-                               [](QWidget* w) { return w->isVisible(); }),
-                 1);
-        QCOMPARE(cameras.Frames(1), 83 + 83 + 53);
+        QWidget* editor = app->GetDocument()->CommandMenuWindow();
+        QVERIFY(editor != nullptr && editor->isVisible());
+        QCOMPARE(editor->windowTitle(), QStringLiteral("Command Menu"));
+        QCOMPARE(cameras.Frames(1), 83 + 83 + 53 + 1);
     }
 
     void statusTexts()
