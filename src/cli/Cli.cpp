@@ -356,7 +356,7 @@ int RunRegisterCommand(const CliOptions& o, CCameraData& data, FrameTracer& trac
         out << "]}\n";
     } else if (!r.write) {
         for (const auto& [address, value] : rows) {
-            out << address << ' ' << PrintableBytes(value) << '\n';
+            out << address << ' ' << EscapeLineBytes(value) << '\n';
         }
     }
     return 0;
@@ -388,24 +388,6 @@ std::string JsonString(std::string_view s, JsonBytes kind)
         }
     }
     return out + "\"";
-}
-
-std::string PrintableBytes(std::string_view s)
-{
-    std::string out;
-    for (const char ch : s) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c == '\\') {
-            out += "\\\\";
-        } else if (c >= 0x20 && c < 0x7F) {
-            out.push_back(ch);
-        } else {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\x%02X", c);
-            out += buf;
-        }
-    }
-    return out;
 }
 
 bool ParseCliNumber(std::string_view text, long long lo, long long hi, int& out)
@@ -740,7 +722,7 @@ int RunCli(const CliOptions& o, std::ostream& out, std::ostream& err)
             out << "{\"message\":" << JsonString(o.args[0], JsonBytes::Raw)
                 << ",\"reply\":" << JsonString(reply, JsonBytes::Raw) << "}\n";
         } else {
-            out << PrintableBytes(reply) << '\n';
+            out << EscapeLineBytes(reply) << '\n';
         }
         return finish(0);
     }

@@ -39,10 +39,6 @@ const char* CliHelp();
 enum class JsonBytes { Utf8Text, Raw };
 std::string JsonString(std::string_view s, JsonBytes kind = JsonBytes::Utf8Text);
 
-// Camera bytes for a terminal: printable ASCII as it is, a backslash doubled, anything else as
-// \xHH, so neither escape sequences nor a zero byte reach the terminal or cut the line.
-std::string PrintableBytes(std::string_view s);
-
 // A whole number as the command line takes it: an optional sign, then decimal digits or 0x and
 // hexadecimal digits, nothing else, within lo..hi. False for anything else.
 bool ParseCliNumber(std::string_view text, long long lo, long long hi, int& out);

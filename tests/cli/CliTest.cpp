@@ -16,6 +16,7 @@
 
 #include "cli/Cli.h"
 #include "link/CommPort.h"
+#include "link/LineText.h"
 #include "model/SettingsFile.h"
 #include "support/RunProcess.h"
 #include "support/SimProcess.h"
@@ -127,7 +128,7 @@ TEST(CliOutput, CameraBytesAreEscaped)
              Case{"\n\t\xC3\xA9\xFF", "\\x0A\\x09\\xC3\\xA9\\xFF",
                   "\"\\n\\u0009\\u00c3\\u00a9\\u00ff\""},
          }) {
-        EXPECT_EQ(PrintableBytes(c.bytes), c.printable) << c.printable;
+        EXPECT_EQ(EscapeLineBytes(c.bytes), c.printable) << c.printable;
         EXPECT_EQ(JsonString(c.bytes, JsonBytes::Raw), c.json) << c.printable;
     }
     // Names and file names keep their UTF-8; bytes that are not UTF-8 are escaped.
