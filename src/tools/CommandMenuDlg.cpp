@@ -12,6 +12,7 @@
 #include "link/UserInterface.h"
 #include "model/CameraData.h"
 #include "panel/DialogUnits.h"
+#include "tools/OwningToolDlg.h"
 #include "ui/TextEdits.h"
 
 namespace {
@@ -263,27 +264,9 @@ void CCommandMenuDlg::ShowMessage(const std::string& text)
                                   CUserInterface::Buttons::Ok);
 }
 
-namespace {
-
-struct CommandMenuCameraHolder {
-    explicit CommandMenuCameraHolder(CCameraData& data) : camera(data) {}
-    CCameraDataCommandMenuCamera camera;
-};
-
-// The adapter is a base, so it exists before the window that uses it and goes after it.
-class OwningCommandMenuDlg : private CommandMenuCameraHolder, public CCommandMenuDlg {
-public:
-    OwningCommandMenuDlg(CCameraData& cameraData, QWidget* parent)
-        : CommandMenuCameraHolder(cameraData), CCommandMenuDlg(camera, parent)
-    {
-    }
-};
-
-}  // namespace
-
 QDialog* MakeCommandMenuDlg(CCameraData& data, QWidget* parent)
 {
-    auto* dlg = new OwningCommandMenuDlg(data, parent);
+    auto* dlg = new COwningToolDlg<CCommandMenuDlg, CCameraDataCommandMenuCamera>(data, parent);
     dlg->Open();
     return dlg;
 }

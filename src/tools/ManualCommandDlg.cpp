@@ -10,6 +10,7 @@
 #include <QTime>
 
 #include "panel/DialogUnits.h"
+#include "tools/OwningToolDlg.h"
 #include "ui/TextEdits.h"
 
 namespace {
@@ -192,25 +193,8 @@ void CManualCommandDlg::AddLogLine(const std::string& line)
     m_log->appendPlainText(QString::fromStdString(line));
 }
 
-namespace {
-
-struct ManualCameraHolder {
-    explicit ManualCameraHolder(CCameraData& data) : camera(data) {}
-    CCameraDataManualCamera camera;
-};
-
-// The adapter is a base, so it exists before the window that uses it and goes after it.
-class OwningManualCommandDlg : private ManualCameraHolder, public CManualCommandDlg {
-public:
-    OwningManualCommandDlg(CCameraData& cameraData, QWidget* parent)
-        : ManualCameraHolder(cameraData), CManualCommandDlg(camera, parent)
-    {
-    }
-};
-
-}  // namespace
-
 std::unique_ptr<QDialog> MakeManualCommandDlg(CCameraData& data, QWidget* parent)
 {
-    return std::make_unique<OwningManualCommandDlg>(data, parent);
+    return std::make_unique<COwningToolDlg<CManualCommandDlg, CCameraDataManualCamera>>(data,
+                                                                                        parent);
 }
