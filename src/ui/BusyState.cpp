@@ -184,11 +184,14 @@ void CBusyState::ShowWindowIfDue()
     m_window->raise();
 }
 
-bool CBusyState::AcceptsInput(QObject* watched) const
+bool CBusyState::AcceptsInput(QObject* watched, QEvent::Type type) const
 {
     auto* widget = qobject_cast<QWidget*>(watched);
     if (widget == nullptr) {
-        return true;  // the window-system objects pass events on to their widgets
+        // The window-system objects pass events on to their widgets, where they are judged;
+        // a key sequence, though, goes straight to its action (Ctrl+R would start a second
+        // read), and the progress window has none.
+        return type != QEvent::Shortcut;
     }
     QWidget* window = widget->window();
     // The progress window, and a message box the work puts up (an error), take input.
@@ -197,7 +200,7 @@ bool CBusyState::AcceptsInput(QObject* watched) const
 
 bool CBusyState::eventFilter(QObject* watched, QEvent* event)
 {
-    if (!IsInput(event->type()) || AcceptsInput(watched)) {
+    if (!IsInput(event->type()) || AcceptsInput(watched, event->type())) {
         return false;
     }
     // Only the operator's close box is held off; the program may still close its windows.

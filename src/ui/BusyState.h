@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -49,7 +50,7 @@ protected:
 
 private:
     void ShowWindowIfDue();
-    bool AcceptsInput(QObject* watched) const;
+    bool AcceptsInput(QObject* watched, QEvent::Type type) const;
 
     int m_depth = 0;
     bool m_shown = false;

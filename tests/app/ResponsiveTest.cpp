@@ -98,6 +98,8 @@ private slots:
         CMainFrame* frame = app->GetMainWnd();
         Idle();
 
+        frame->activateWindow();  // keys reach the window's shortcuts only when it is active
+        QVERIFY(QTest::qWaitForWindowActive(frame));
         Liveliness alive(frame);
         QPushButton elsewhere(QStringLiteral("elsewhere"));
         elsewhere.show();
@@ -111,7 +113,8 @@ private slots:
         QTimer::singleShot(100, [&] {
             frame->update();  // something to repaint while the camera works
             QTest::mouseClick(&elsewhere, Qt::LeftButton);
-            QTest::keyClick(frame, Qt::Key_R, Qt::ControlModifier);  // a second read-all
+            // A second read-all by its key, as the window system delivers it.
+            QTest::keyClick(frame->windowHandle(), Qt::Key_R, Qt::ControlModifier);
         });
         QTimer::singleShot(800, [&] {
             CProgressWnd* w = Busy().Window();
@@ -123,6 +126,8 @@ private slots:
                 QTest::mouseClick(w->CancelButton(), Qt::LeftButton);
             }
         });
+        ModalAnswers answers;  // none expected; answered so that a wrong one cannot hang
+        answers.Box(QMessageBox::Ok);
         const int paintsBefore = alive.paints;
         int enqs = 0;
         {
@@ -140,6 +145,7 @@ private slots:
         QVERIFY(alive.ticks > 20);  // the timer ran all along
         QVERIFY(alive.paints > paintsBefore);
         QCOMPARE(elsewhereClicks, 0);  // dropped, not postponed
+        QCOMPARE(answers.texts, QStringList());
         Idle();
         QCOMPARE(elsewhereClicks, 0);
         QVERIFY(!Busy().IsBusy());
