@@ -257,7 +257,8 @@ bool CMainFrame::IsCommandEnabled(int id) const
 
 bool CMainFrame::OnCommand(int id)
 {
-    if (!IsCommandEnabled(id)) {
+    // Camera work under way: input is held off, but assistive technology presses directly.
+    if (!IsCommandEnabled(id) || m_document.Data().IsBusy()) {
         return false;
     }
     if (IsRecentFileCommand(id)) {

@@ -91,6 +91,7 @@ bool CTalvoApp::InitInstance(const AppOptions& options)
         }
     }
 
+    std::string startNote;
     // Every setting from the camera. A file named on the command line will replace them
     // anyway, so a COM camera is not read then; the Camera Link path is read either way.
     if (ReadsAtStart(cameraLink ? ConnectionKind::CameraLink : ConnectionKind::Com,
@@ -98,7 +99,11 @@ bool CTalvoApp::InitInstance(const AppOptions& options)
         // Shown as it goes (after a moment), and the operator may stop it: the panel then
         // starts with what was read so far.
         CUserJob job(theCameraData, std::string(LoadString(IDS_JOB_READ_ALL)), IDS_JOB_READING);
-        theCameraData.UploadAll();
+        if (theCameraData.UploadAll() == JOB_CANCELLED) {
+            // Told once the main window is there: the panel shows what was read so far.
+            startNote = FormatString(LoadString(IDS_READ_STOPPED),
+                                     {std::to_string(job.Step()), std::to_string(job.Total())});
+        }
     }
 
     if (!ProcessShellCommand(options.file)) {
@@ -109,6 +114,9 @@ bool CTalvoApp::InitInstance(const AppOptions& options)
 
     m_frame->show();
     m_frame->setAcceptDrops(true);
+    if (!startNote.empty()) {
+        m_frame->SetStatusNote(QString::fromStdString(startNote));
+    }
     return true;
 }
 

@@ -283,7 +283,9 @@ int CCommPort::ReadCameraLink(uint8_t* out, int count, uint64_t timeoutMs)
         const int n = read(got, wait);
         got += n;
         const uint64_t now = clock.NowMs();
-        if (got == count || now >= deadline || (n == 0 && now < start + wait)) {
+        // Clearly early, not just a clock tick short: the library will give nothing more.
+        const bool gaveUp = n == 0 && (now - start) * 2 < wait;
+        if (got == count || now >= deadline || gaveUp) {
             return got;
         }
         LinkIdle();

@@ -1,8 +1,10 @@
 #include "ui/BusyState.h"
 
+#include <QAbstractSlider>
 #include <QApplication>
 #include <QEvent>
 #include <QMessageBox>
+#include <QTimer>
 #include <QWidget>
 
 #include "resources/StringTable.h"
@@ -17,6 +19,8 @@ bool IsInput(QEvent::Type type)
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:  // a slider held down would go on moving and writing
+        case QEvent::TabletMove:
         case QEvent::NonClientAreaMouseButtonPress:
         case QEvent::NonClientAreaMouseButtonRelease:
         case QEvent::NonClientAreaMouseButtonDblClick:
@@ -56,7 +60,7 @@ CBusyState::~CBusyState()
 
 CProgressWnd* CBusyState::Window() const
 {
-    return m_shown ? m_window.data() : nullptr;
+    return m_window.data();
 }
 
 void CBusyState::Enter()
@@ -89,12 +93,25 @@ void CBusyState::Leave()
     }
     m_shown = false;
     m_stop = false;
+    // A slider whose button was let go while input was held off would stay down: let it go
+    // once the work is over, so its release (and the write of its final position) happens.
+    QTimer::singleShot(0, qApp, [] {
+        if (QApplication::mouseButtons() != Qt::NoButton) {
+            return;
+        }
+        for (QWidget* w : QApplication::allWidgets()) {
+            if (auto* slider = qobject_cast<QAbstractSlider*>(w);
+                slider && slider->isSliderDown()) {
+                slider->setSliderDown(false);
+            }
+        }
+    });
 }
 
 void CBusyState::SetJobHeading(const QString& text)
 {
     m_heading = text;
-    if (m_shown) {
+    if (m_window) {
         m_window->SetHeading(text);
     }
 }
@@ -105,7 +122,7 @@ void CBusyState::SetStep(int step, int total, const QString& text)
     m_total = total;
     m_activity = text;
     m_notice.clear();  // a new step: an earlier notice is over
-    if (m_shown) {
+    if (m_window) {
         m_window->SetStep(step, total);
         m_window->SetActivity(text);
         if (!m_stop) {
@@ -121,7 +138,7 @@ void CBusyState::SetStatusText(const QString& text)
     // Single exchanges are named by the status text set just before them.
     if (m_depth > 0 && m_total == 0) {
         m_activity = text;
-        if (m_shown) {
+        if (m_window) {
             m_window->SetActivity(text);
         }
     }
@@ -133,7 +150,7 @@ void CBusyState::SetNotice(const QString& text)
         return;  // "stopping" stays up until the work is over
     }
     m_notice = text;
-    if (m_shown) {
+    if (m_window) {
         m_window->SetNotice(text);
     }
 }
@@ -153,7 +170,7 @@ void CBusyState::RequestStop()
         return;
     }
     m_stop = true;
-    if (m_shown) {
+    if (m_window) {
         m_window->ShowStopping(QString::fromUtf8(LoadString(IDS_STOPPING)));
     }
 }
@@ -195,7 +212,7 @@ bool CBusyState::AcceptsInput(QObject* watched, QEvent::Type type) const
     }
     QWidget* window = widget->window();
     // The progress window, and a message box the work puts up (an error), take input.
-    return (m_shown && window == m_window) || qobject_cast<QMessageBox*>(window) != nullptr;
+    return (m_window && window == m_window) || qobject_cast<QMessageBox*>(window) != nullptr;
 }
 
 bool CBusyState::eventFilter(QObject* watched, QEvent* event)

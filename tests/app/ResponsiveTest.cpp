@@ -98,11 +98,11 @@ private slots:
         CMainFrame* frame = app->GetMainWnd();
         Idle();
 
+        QPushButton elsewhere(QStringLiteral("elsewhere"));
+        elsewhere.show();
         frame->activateWindow();  // keys reach the window's shortcuts only when it is active
         QVERIFY(QTest::qWaitForWindowActive(frame));
         Liveliness alive(frame);
-        QPushButton elsewhere(QStringLiteral("elsewhere"));
-        elsewhere.show();
         int elsewhereClicks = 0;
         connect(&elsewhere, &QPushButton::clicked, [&] { ++elsewhereClicks; });
 
