@@ -48,7 +48,8 @@ public:
     template <class T>
     void When(std::function<void(T&)> act, int timeoutMs = 10000)
     {
-        auto* timer = new QTimer;
+        // Owned here: a watch whose window never came goes with the object it reports to.
+        auto* timer = new QTimer(&m_timers);
         const QDeadlineTimer deadline(timeoutMs);
         QObject::connect(timer, &QTimer::timeout, [this, timer, deadline, act] {
             if (auto* w = dynamic_cast<T*>(QApplication::activeModalWidget())) {
@@ -88,6 +89,7 @@ public:
 
 private:
     int m_missed = 0;
+    QObject m_timers;
 };
 
 // Puts the settings object back as the program starts: defaults, nothing open, real ports.
