@@ -7,8 +7,20 @@
 
 #include "link/platform/Clock.h"
 
-CSimulatedCamera::CSimulatedCamera()
-    : m_model(SteadyClock::Instance()), m_host(m_model, SimOptions{})
+namespace {
+
+// A line as fast as the camera's: the factory reset and the detections take their time in
+// the camera, and a panel that polls them sees them finish as it would on a real line.
+SimOptions RealLine()
+{
+    SimOptions options;
+    options.baud = 9600;
+    return options;
+}
+
+}  // namespace
+
+CSimulatedCamera::CSimulatedCamera() : m_model(SteadyClock::Instance()), m_host(m_model, RealLine())
 {
 }
 

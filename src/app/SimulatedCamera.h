@@ -7,9 +7,9 @@
 #include "sim/CameraModel.h"
 #include "sim/PtyHost.h"
 
-// A simulated VELANCAM-SX inside the program, on a pseudo-terminal served by a thread of its
-// own: the program opens DevicePath() as it would the camera's serial port, and its user
-// interface thread blocks in camera exchanges exactly as it does with a real camera.
+// A simulated VELANCAM-SX inside the program, on a 9600-baud pseudo-terminal served by a
+// thread of its own: the program opens DevicePath() as it would the camera's serial port, and its
+// user interface thread blocks in camera exchanges exactly as it does with a real camera.
 class CSimulatedCamera {
 public:
     CSimulatedCamera();

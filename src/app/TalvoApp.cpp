@@ -20,6 +20,7 @@
 #include "panel/TalvoView.h"
 #include "tools/CommandMenuDlg.h"
 #include "tools/ManualCommandDlg.h"
+#include "tools/WhiteSpotDlg.h"
 
 CTalvoApp* theApp = nullptr;
 
@@ -123,9 +124,12 @@ bool CTalvoApp::InitInstance(const AppOptions& options)
 namespace {
 
 // The program's one view: the control panel, scrolled when the window is smaller than the form.
-CView* MakePanelView(CAppDocument& document, QWidget* parent)
+CView* MakePanelView(CAppDocument& document, QWidget* parent, bool serviceConfiguration)
 {
     auto* panel = new CTalvoView(document.Core());
+    // CHECK and the white-spot group are the service technicians' tools.
+    panel->SetServiceConfiguration(serviceConfiguration);
+    panel->BindCommand(ID_WHITE_SPOT_DETECT, [&document] { document.ShowWhiteSpotDialog(); });
     return new CHostedView(
         document, panel, [panel] { panel->OnInitialUpdate(); }, [panel] { panel->OnUpdate(); },
         parent);
@@ -141,9 +145,11 @@ bool CTalvoApp::ProcessShellCommand(const std::string& file)
     });
     m_document->SetCommandMenuWindow(
         [](CAppDocument& doc, QWidget* parent) { return MakeCommandMenuDlg(doc.Data(), parent); });
+    m_document->SetWhiteSpotWindow(
+        [](CAppDocument& doc, QWidget* parent) { return MakeWhiteSpotDlg(doc.Data(), parent); });
     m_frame = std::make_unique<CMainFrame>(*this, *m_document, m_serviceConfiguration);
     CView* view = m_makeView ? m_makeView(*m_document, m_frame.get())
-                             : MakePanelView(*m_document, m_frame.get());
+                             : MakePanelView(*m_document, m_frame.get(), m_serviceConfiguration);
     m_frame->SetView(view);
 
     bool ok = true;

@@ -1,5 +1,7 @@
 #include "cli/Cli.h"
 
+#include "cli/WhiteSpotCommand.h"
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -7,11 +9,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <sstream>
 
 #include <unistd.h>
 
+#include "cli/WhiteSpotCommand.h"
 #include "link/LineText.h"
 #include "link/UserInterface.h"
 #include "link/UserJob.h"
@@ -23,6 +27,7 @@
 #include "sim/CameraModel.h"
 #include "sim/FakeLineHost.h"
 #include "tools/CommandMenu.h"
+#include "tools/FactoryCheck.h"
 
 namespace {
 
@@ -70,9 +75,18 @@ struct CommandInfo {
 constexpr int ARGS_OWN_CHECK = -1;
 
 constexpr CommandInfo kCommands[] = {
-    {"read-all", 0, true}, {"get", 1, true},   {"set", 2, true},
-    {"save", 1, true},     {"load", 1, true},  {"show", 1, false},
-    {"send", 1, true},     {"query", 1, true}, {"reg", ARGS_OWN_CHECK, true},
+    {"read-all", 0, true},
+    {"get", 1, true},
+    {"set", 2, true},
+    {"save", 1, true},
+    {"load", 1, true},
+    {"show", 1, false},
+    {"send", 1, true},
+    {"query", 1, true},
+    {"reg", ARGS_OWN_CHECK, true},
+    {"factory-set", 0, true},
+    {"check", ARGS_OWN_CHECK, true},
+    {"white-spot", ARGS_OWN_CHECK, true},
 };
 
 const CommandInfo* FindCommand(const std::string& name)
@@ -170,9 +184,16 @@ private:
     std::vector<uint8_t> m_bytes;
 };
 
-// A camera simulated inside this process, on virtual time.
+// A camera simulated inside this process, on virtual time. The line takes its time as one at
+// 9600 baud would, so the camera's own work (a factory reset) ends after as many exchanges.
 struct InProcessCamera {
-    InProcessCamera() : model(platform.Virtual()), host(platform.AddPort(1), model) {}
+    InProcessCamera() : model(platform.Virtual()), host(platform.AddPort(1), model, Line9600()) {}
+    static SimOptions Line9600()
+    {
+        SimOptions line;
+        line.baud = 9600;
+        return line;
+    }
     FakeSerialPlatform platform;
     CameraModel model;
     FakeLineHost host;
@@ -441,6 +462,122 @@ void InstallCliStopHandlers()
     sigaction(SIGTERM, &sa, nullptr);
 }
 
+namespace {
+
+// ---- factory-set and check: the panel's FACTORY SET and CHECK for test stations -------------
+
+// The words after "check": nothing, or --log FILE.
+std::string ParseCheckArgs(const std::vector<std::string>& args, std::string& logPath)
+{
+    logPath = CHECK_LOG_FILE;
+    if (args.empty()) {
+        return {};
+    }
+    if (args.size() == 2 && args[0] == "--log" && !args[1].empty()) {
+        logPath = args[1];
+        return {};
+    }
+    return "'check' takes only --log FILE";
+}
+
+// The words after "white-spot": nothing, or --threshold N (0..255).
+std::string ParseWhiteSpotArgs(const std::vector<std::string>& args, std::optional<int>& threshold)
+{
+    threshold.reset();
+    if (args.empty()) {
+        return {};
+    }
+    int n = 0;
+    if (args.size() == 2 && args[0] == "--threshold" && ParseCliNumber(args[1], 0, 255, n)) {
+        threshold = n;
+        return {};
+    }
+    return "'white-spot' takes only --threshold N, N from 0 to 255";
+}
+
+// Prints the verdict where the window would show it.
+class CliVerdict : public CCheckVerdictWindow {
+public:
+    void ShowVerdict(const CheckVerdict& verdict) override { shown = verdict; }
+    std::optional<CheckVerdict> shown;
+};
+
+int RunFactorySetCommand(const CliOptions& o, CTalvoDoc& doc, std::ostream& out, std::ostream& err)
+{
+    CTalvoDocFactory factory(doc);
+    const FactorySetResult r = FactorySet(factory);
+    using Outcome = FactorySetResult::Outcome;
+    if (o.json && (r.outcome == Outcome::Done || r.outcome == Outcome::StillBusy)) {
+        out << "{\"completed\":" << (r.outcome == Outcome::Done ? "true" : "false")
+            << ",\"reads\":" << r.reads << "}\n";
+    }
+    switch (r.outcome) {
+        case Outcome::Done:
+            return 0;
+        case Outcome::StillBusy:
+            err << "velancam-cli: FACTORY SETTING still read 1 after " << r.reads
+                << " reads; the camera has not reported the end of its reset\n";
+            return EXIT_FACTORY_BUSY;
+        case Outcome::Cancelled:
+            err << "velancam-cli: stopped by a signal after " << r.reads << " reads\n";
+            return 128 + static_cast<int>(g_stopSignal);
+        case Outcome::WriteFailed:
+        case Outcome::ReadFailed:
+        case Outcome::ReadBackFailed:
+            break;
+    }
+    return Failed(doc.Data());
+}
+
+int RunCheckCommand(const CliOptions& o, CTalvoDoc& doc, std::ostream& out, std::ostream& err)
+{
+    std::string logPath;
+    ParseCheckArgs(o.args, logPath);
+    CTalvoDocFactory factory(doc);
+    CliVerdict verdict;
+    const CheckResult r = CheckAgainstDefaults(factory, verdict, logPath);
+    using Outcome = CheckResult::Outcome;
+    if (r.outcome == Outcome::ReadFailed) {
+        return Failed(doc.Data());
+    }
+    if (r.outcome == Outcome::Cancelled) {
+        err << "velancam-cli: stopped by a signal before everything was read\n";
+        return 128 + static_cast<int>(g_stopSignal);
+    }
+    // The indices without the blank after each.
+    std::vector<int> indices;
+    std::istringstream list(r.mismatches);
+    for (int i = 0; list >> i;) {
+        indices.push_back(i);
+    }
+    const bool logged = r.outcome == Outcome::Passed;
+    if (o.json) {
+        out << "{\"verdict\":" << JsonString(verdict.shown ? verdict.shown->text : "")
+            << ",\"mismatches\":[";
+        for (size_t i = 0; i < indices.size(); ++i) {
+            out << (i ? "," : "") << indices[i];
+        }
+        out << "],\"log\":" << JsonString(logPath) << ",\"logged\":" << (logged ? "true" : "false")
+            << "}\n";
+    } else {
+        out << (verdict.shown ? verdict.shown->text : "");
+        for (int i : indices) {
+            out << ' ' << i;
+        }
+        out << '\n';
+    }
+    switch (r.outcome) {
+        case Outcome::Passed:
+            return 0;
+        case Outcome::Failed:
+            return EXIT_CHECK_NG;
+        default:
+            return EXIT_CANNOT_CREATE;  // passed, but the line is not in the log; stderr says why
+    }
+}
+
+}  // namespace
+
 std::string ParseCliArgs(const std::vector<std::string>& words, CliOptions& o)
 {
     size_t i = 0;
@@ -532,6 +669,14 @@ std::string ParseCliArgs(const std::vector<std::string>& words, CliOptions& o)
     }
     if (o.command == "reg") {
         return CheckRegisterArgs(o.args);
+    }
+    if (o.command == "check") {
+        std::string logPath;
+        return ParseCheckArgs(o.args, logPath);
+    }
+    if (o.command == "white-spot") {
+        std::optional<int> threshold;
+        return ParseWhiteSpotArgs(o.args, threshold);
     }
     return {};
 }
@@ -709,6 +854,24 @@ int RunCli(const CliOptions& o, std::ostream& out, std::ostream& err)
     if (cmd == "reg") {
         return finish(RunRegisterCommand(o, data, tracer, out, err));
     }
+    if (cmd == "factory-set") {
+        return finish(RunFactorySetCommand(o, doc, out, err));
+    }
+    if (cmd == "check") {
+        return finish(RunCheckCommand(o, doc, out, err));
+    }
+    if (cmd == "white-spot") {
+        std::optional<int> threshold;
+        ParseWhiteSpotArgs(o.args, threshold);
+        tracer.Flush();
+        if (simulated) {
+            // The simulated camera runs on virtual time: a wait moves its clock.
+            return finish(RunWhiteSpotCommand(data, threshold, o.json, out, err, [&](int ms) {
+                simulated->platform.Virtual().Advance(static_cast<uint64_t>(ms));
+            }));
+        }
+        return finish(RunWhiteSpotCommand(data, threshold, o.json, out, err));
+    }
     if (cmd == "query") {
         char buffer[7] = {};
         if (data.QueryCommand(o.args[0], buffer) < 0) {
@@ -769,6 +932,17 @@ const char* CliHelp()
            "                      hex digits in common, afe and info, two in the others, sent in\n"
            "                      the order typed. Both send the write-protect release message\n"
            "                      first\n"
+           "  factory-set         return the camera to its factory settings: write FACTORY\n"
+           "                      SETTING = 1, read it until the camera clears it (at most 50\n"
+           "                      reads), then read everything back\n"
+           "  check [--log FILE]  read everything and compare parameters 0..52 (but 12 and 13)\n"
+           "                      with their defaults; print OK, or NG and the differing\n"
+           "                      indices. A pass appends date, model name and serial number to\n"
+           "                      FILE (default ./VELANCAM_Check.csv, Shift-JIS, CR LF)\n"
+           "  white-spot [--threshold N]\n"
+           "                      start the camera's white-spot detection (writing the\n"
+           "                      threshold first when given), wait for it and print the spots\n"
+           "                      found: \"No. n: x = X,  y = Y\" lines\n"
            "\n"
            "Options:\n"
            "  --json          print machine-readable output\n"
@@ -784,6 +958,12 @@ const char* CliHelp()
            "  65     a settings file was refused (not a settings file, or it ends early)\n"
            "  66     a file could not be read\n"
            "  73     a file could not be written\n"
+           "         (check: passed, but the line could not be added to the log)\n"
+           "  75     factory-set: the camera still reported FACTORY SETTING 1 after 50 reads\n"
+           "  76     check: NG, some parameters differ from their defaults\n"
+           "  80     white-spot: the camera found more spots than it can list\n"
+           "  81     white-spot: the camera reported a detection error\n"
+           "  82     white-spot: the detection had not ended after 60 s\n"
            "  130    stopped by SIGINT (143: SIGTERM) between two parameters; the exchange in\n"
            "         progress is finished first, and a second signal ends the program at once\n";
 }

@@ -12,6 +12,8 @@ inline constexpr int EXIT_USAGE = 64;          // the command line is wrong
 inline constexpr int EXIT_FILE_REFUSED = 65;   // a settings file that is not accepted
 inline constexpr int EXIT_NO_INPUT = 66;       // a file that cannot be read
 inline constexpr int EXIT_CANNOT_CREATE = 73;  // a file that cannot be written
+inline constexpr int EXIT_FACTORY_BUSY = 75;   // factory-set: FACTORY SETTING stayed 1
+inline constexpr int EXIT_CHECK_NG = 76;       // check: settings differ from the defaults
 
 struct CliOptions {
     enum class Path { None, Com, Device, CameraLink, Simulate };

@@ -80,32 +80,6 @@ std::string SystemText(int err)
     return std::strerror(err);
 }
 
-// A descriptor that is closed on every way out.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd = -1) : m_fd(fd) {}
-    ~FileDescriptor()
-    {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-
-    int Get() const { return m_fd; }
-    // Closes now: 0 or the error, which on some file systems is the first word of a failed write.
-    int Close()
-    {
-        const int fd = m_fd;
-        m_fd = -1;
-        return ::close(fd) == 0 ? 0 : errno;
-    }
-
-private:
-    int m_fd;
-};
-
 int OpenFile(const std::string& path, int flags, mode_t mode = 0)
 {
     int fd = -1;

@@ -30,3 +30,35 @@ FileReadStatus ReadFileBytes(const std::string& path, std::vector<uint8_t>& byte
 // file is refused. False, with `error` naming the file, whenever the bytes did not all reach it.
 bool WriteFileSafely(const std::string& path, const std::vector<uint8_t>& bytes,
                      std::string& error);
+
+#if defined(__unix__) || defined(__APPLE__)
+#include <unistd.h>
+
+#include <cerrno>
+
+// A descriptor that is closed on every way out (POSIX).
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd = -1) : m_fd(fd) {}
+    ~FileDescriptor()
+    {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+
+    int Get() const { return m_fd; }
+    // Closes now: 0 or the error, which on some file systems is the first word of a failed write.
+    int Close()
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        return ::close(fd) == 0 ? 0 : errno;
+    }
+
+private:
+    int m_fd;
+};
+#endif

@@ -30,6 +30,11 @@ inline constexpr int ID_WB_ADJUST = 1123;
 inline constexpr int PARAM_WHITE_BALANCE_MODE = 22;
 inline constexpr int WB_MODE_AWC_EXECUTE = 3;
 
+// The command buttons at the bottom right: FACTORY SET and CHECK.
+inline constexpr int ID_FACTORY_SET = 1157;
+inline constexpr int ID_CHECK = 1158;
+inline constexpr int ID_WHITE_SPOT_DETECT = 1169;
+
 // The group and button of a radio button id; nullptr when the id is no bound radio button.
 struct RadioLookup {
     const RadioGroupDef* group;

@@ -21,6 +21,8 @@
 #include "panel/TalvoDocPanel.h"
 #include "tools/AwcWait.h"
 #include "tools/AwcWaitDlg.h"
+#include "tools/CheckResultDlg.h"
+#include "tools/FactoryCheck.h"
 
 namespace {
 
@@ -74,6 +76,8 @@ CTalvoView::CTalvoView(CTalvoDoc& document, QWidget* parent)
     : CTalvoView(std::make_unique<CTalvoDocPanel>(document),
                  std::make_unique<CCameraDataAwcCamera>(document.Data()), nullptr, nullptr, parent)
 {
+    m_ownedFactory = std::make_unique<CTalvoDocFactory>(document);
+    UseFactoryDocument(*m_ownedFactory);
 }
 
 CTalvoView::CTalvoView(CPanelDocument& document, CAwcCamera& awcCamera, QWidget* parent)
@@ -286,10 +290,11 @@ void CTalvoView::OnInitialUpdate()
     if (QWidget* top = window(); top != this) {
         top->setWindowTitle(QString::fromStdString(AppTitle()));
     }
-    // Nothing shows these again; their commands stay bound.
+    // The operators' panel never shows these; technicians get them in the service
+    // configuration. Their commands stay bound either way.
     for (int id : HIDDEN_CONTROL_IDS) {
         if (QWidget* widget = m_controls.Widget(id)) {
-            widget->hide();
+            widget->setVisible(m_serviceConfiguration);
         }
     }
     OnUpdate();
@@ -310,6 +315,23 @@ void CTalvoView::BindCommand(int id, std::function<void()> handler)
     if (QWidget* button = m_controls.Widget(id)) {
         button->setEnabled(usable);
     }
+}
+
+void CTalvoView::UseFactoryDocument(CFactoryDocument& document)
+{
+    BindCommand(ID_FACTORY_SET, [this, &document] { OnFactorySet(document); });
+    BindCommand(ID_CHECK, [this, &document] { OnCheck(document); });
+}
+
+void CTalvoView::OnFactorySet(CFactoryDocument& document)
+{
+    FactorySet(document);  // the document has told the operator of any failure
+}
+
+void CTalvoView::OnCheck(CFactoryDocument& document)
+{
+    CCheckResultWindow verdict(this);
+    CheckAgainstDefaults(document, verdict);
 }
 
 void CTalvoView::OnCommand(int id)

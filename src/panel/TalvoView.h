@@ -14,6 +14,7 @@
 
 class CAwcCamera;
 class CAwcWaitDlg;
+class CFactoryDocument;
 class CTalvoDoc;
 class QSlider;
 
@@ -47,6 +48,14 @@ public:
     // is usable only while it has one.
     void BindCommand(int id, std::function<void()> handler);
 
+    // FACTORY SET and CHECK work on this document (the desktop program's panel has its own).
+    // It must outlive the panel.
+    void UseFactoryDocument(CFactoryDocument& document);
+
+    // The service configuration shows CHECK and the white-spot group with DETECT, which the
+    // operators' panel keeps hidden. Takes effect at the next initial update.
+    void SetServiceConfiguration(bool service) { m_serviceConfiguration = service; }
+
     // The widget of a control or group box id; nullptr for an unknown id.
     QWidget* Control(int id) const { return m_controls.Widget(id); }
     // Whether a control, or a group box's caption, is enabled.
@@ -70,9 +79,12 @@ private:
     void Scroll(QSlider* slider, int id, ScrollRequest request, int thumb);
     void OnCommand(int id);
     void OnAdjust();
+    void OnFactorySet(CFactoryDocument& document);
+    void OnCheck(CFactoryDocument& document);
 
     std::unique_ptr<CPanelDocument> m_ownedDocument;
     std::unique_ptr<CAwcCamera> m_ownedCamera;
+    std::unique_ptr<CFactoryDocument> m_ownedFactory;
     CPanelWidgets m_controls;
     CPanelLogic m_logic;
     CAwcWaitDlg* m_awcDlg = nullptr;
@@ -80,5 +92,6 @@ private:
     std::vector<QWidget*> m_widgets;  // in the order of the control table
     std::map<int, std::function<void()>> m_commands;
     bool m_hadInitialUpdate = false;
+    bool m_serviceConfiguration = false;
     QSize m_formSize;
 };

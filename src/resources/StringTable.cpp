@@ -139,6 +139,15 @@ constexpr StringEntry kStrings[] = {
     {63031, "Writing stopped: %1 of %2 parameters written to the camera."},
     {63032, "Reading stopped: %1 of %2 rows read from the camera."},
     {63033, "Writing stopped: %1 of %2 rows written to the camera."},
+    {63040, "Reading the white spot list"},
+    {63041, "Reading spot %1 of at most %2"},
+    {63042, "Listing stopped: %1 spots read from the camera."},
+    {63050, "Returning the camera to its factory settings"},
+    {63051, "Checking the camera against its factory settings"},
+    {63052, "Waiting for the camera, read %1 of %2: %3"},
+    {63053, "Factory set stopped after %1 of %2 reads; the camera may still be resetting."},
+    {63054, "Check stopped before everything was read: nothing was compared or logged."},
+    {63055, "%1 could not be written: %2\nThe check passed, but no line was added."},
 };
 
 static_assert(std::is_sorted(std::begin(kStrings), std::end(kStrings),

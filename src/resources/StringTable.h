@@ -49,6 +49,20 @@ inline constexpr unsigned IDS_JOB_REG_WRITING = 63013;    // "Writing row %1 of 
 inline constexpr unsigned IDS_REG_READ_STOPPED = 63032;   // "Reading stopped: %1 of %2 rows ..."
 inline constexpr unsigned IDS_REG_WRITE_STOPPED = 63033;  // "Writing stopped: %1 of %2 rows ..."
 
+// Reading the white-spot table: heading, steps and how far a stopped listing got.
+inline constexpr unsigned IDS_JOB_WS_LIST = 63040;      // "Reading the white spot list"
+inline constexpr unsigned IDS_JOB_WS_READING = 63041;   // "Reading spot %1 of at most %2"
+inline constexpr unsigned IDS_WS_LIST_STOPPED = 63042;  // "Listing stopped: %1 spots read ..."
+
+// FACTORY SET and CHECK: headings, the wait's steps, how far a stopped one got, a log that
+// could not take its line.
+inline constexpr unsigned IDS_JOB_FACTORY_SET = 63050;        // "Returning the camera to its ..."
+inline constexpr unsigned IDS_JOB_CHECK = 63051;              // "Checking the camera against ..."
+inline constexpr unsigned IDS_JOB_FACTORY_WAITING = 63052;    // "Waiting ..., read %1 of %2: %3"
+inline constexpr unsigned IDS_FACTORY_SET_STOPPED = 63053;    // "Factory set stopped after %1 ..."
+inline constexpr unsigned IDS_CHECK_STOPPED = 63054;          // "Check stopped before ..."
+inline constexpr unsigned IDS_CHECK_LOG_NOT_WRITTEN = 63055;  // "%1 could not be written: %2..."
+
 // Error texts: 62101..62129 (62127 is the "ERROR - %1" wrapper, not a code).
 inline constexpr unsigned IDS_ERROR_FIRST = 62101;
 inline constexpr unsigned IDS_ERROR_WRAPPER = 62127;

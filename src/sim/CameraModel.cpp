@@ -366,7 +366,8 @@ void CameraModel::OnCommonWrite(int address, int value)
 {
     switch (CommonRowIndex(address)) {
         case PARAM_FACTORY_SETTING:
-            Schedule(JOB_FACTORY_RESET, value == 1, FACTORY_RESET_MS);
+            // A stuck reset never finishes: the flag keeps reading 1.
+            Schedule(JOB_FACTORY_RESET, value == 1 && !m_faults.factoryStuck, FACTORY_RESET_MS);
             break;
         case PARAM_WHITE_BALANCE_MODE:
             Schedule(JOB_WHITE_BALANCE, value == WB_AUTO_ADJUST, WHITE_BALANCE_MS);
@@ -493,8 +494,13 @@ void CameraModel::FinishWhiteSpotDetection()
         m_spotTable[2 * i + 1] = found[i].y;
     }
     // A full table has no end mark; one spot more than fits is reported instead.
-    Store(TARGET_FPGA, AREA_COMMON, g_paramTable[PARAM_WHITE_SPOT_DETECTION_START].address,
-          found.size() > kept ? DETECT_OVERFLOW : DETECT_DONE);
+    int status = found.size() > kept ? DETECT_OVERFLOW : DETECT_DONE;
+    if (m_faults.whiteSpotOver) {
+        status = DETECT_OVERFLOW;
+    } else if (m_faults.whiteSpotError) {
+        status = WHITE_SPOT_ERROR_STATUS;
+    }
+    Store(TARGET_FPGA, AREA_COMMON, g_paramTable[PARAM_WHITE_SPOT_DETECTION_START].address, status);
 }
 
 // ---- Level measurement -------------------------------------------------------------------

@@ -76,7 +76,17 @@ public:
     // The sensor's hot pixels in scan order (by line, then by column).
     static const std::vector<HotPixel>& HotPixels();
 
+    // The camera's own work going wrong on demand.
+    struct Faults {
+        bool whiteSpotOver = false;   // every detection reports "too many" (2)
+        bool whiteSpotError = false;  // every detection reports an error value
+        bool factoryStuck = false;    // FACTORY SETTING keeps reading 1: the reset never ends
+    };
+    static constexpr int WHITE_SPOT_ERROR_STATUS = 3;
+
     explicit CameraModel(Clock& clock);
+
+    Faults& GetFaults() { return m_faults; }
 
     std::optional<std::string> Execute(std::string_view message) override;
 
@@ -135,4 +145,5 @@ private:
     int m_spotThreshold = 0;  // threshold in force when the running detection started
     Measurement m_measurement;
     bool m_released = false;
+    Faults m_faults;
 };

@@ -34,6 +34,7 @@ struct SimPort {
     explicit SimPort(const SimOptions& options)
         : camera(SteadyClock::Instance()), session(camera, options)
     {
+        camera.GetFaults() = options.camera;
     }
 
     CameraModel camera;

@@ -247,6 +247,7 @@ int main(int argc, char** argv)
     }
     Clock& clock = SteadyClock::Instance();
     CameraModel camera(clock);
+    camera.GetFaults() = options.camera;
     PtyHost host(camera, options);
     if (!host.Open(error)) {
         std::fprintf(stderr, "velancam-sim: %s\n", error.c_str());

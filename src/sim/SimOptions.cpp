@@ -73,9 +73,18 @@ std::string ApplyFault(std::string_view fault, SimOptions& options)
     if (name == "hangup-after") {
         return count(options.hangupAfter, true, 0);
     }
+    if (name == "white-spot-over") {
+        return flag(options.camera.whiteSpotOver);
+    }
+    if (name == "white-spot-error") {
+        return flag(options.camera.whiteSpotError);
+    }
+    if (name == "factory-stuck") {
+        return flag(options.camera.factoryStuck);
+    }
     return "unknown fault '" + std::string(name) +
            "' (silent, wrong-ack, nak-frames=N, bad-reply=N, noise[=N], no-reply, delay=MS, "
-           "hangup-after=N)";
+           "hangup-after=N, white-spot-over, white-spot-error, factory-stuck)";
 }
 
 std::string ParseSimOptions(const std::vector<std::string>& words, SimOptions& options,
@@ -131,6 +140,9 @@ const char* SimOptionsHelp()
            "                      no-reply        acknowledge reads but never answer them\n"
            "                      delay=MS        answer everything MS milliseconds late\n"
            "                      hangup-after=N  close the line after N command frames\n"
+           "                      white-spot-over   white-spot detection reports too many spots\n"
+           "                      white-spot-error  white-spot detection reports an error (3)\n"
+           "                      factory-stuck   FACTORY SETTING keeps reading 1, never done\n"
            "  --baud N          pace bytes in both directions as a line at N baud would\n"
            "  --trace           log every frame with a time stamp on stderr\n";
 }

@@ -4,19 +4,22 @@
 #include <string_view>
 #include <vector>
 
+#include "sim/CameraModel.h"
 #include "sim/CameraResponder.h"
 
 // How a simulated camera misbehaves and how fast its line is.
 struct SimOptions {
     CameraResponder::Faults faults;
-    int delayMs = 0;       // every answer comes this much later
-    int hangupAfter = -1;  // close the line after this many accepted frames (-1: never)
-    int baud = 0;          // pace bytes as a line at this rate would (0: as fast as possible)
-    bool trace = false;    // log every frame with a time stamp
+    CameraModel::Faults camera;  // the camera's own work
+    int delayMs = 0;             // every answer comes this much later
+    int hangupAfter = -1;        // close the line after this many accepted frames (-1: never)
+    int baud = 0;                // pace bytes as a line at this rate would (0: as fast as possible)
+    bool trace = false;          // log every frame with a time stamp
 };
 
 // Applies one fault given as NAME or NAME=N (silent, wrong-ack, nak-frames=N, bad-reply=N,
-// noise[=N], no-reply, delay=MS, hangup-after=N). Returns an empty string or the reason the
+// noise[=N], no-reply, delay=MS, hangup-after=N, white-spot-over, white-spot-error,
+// factory-stuck). Returns an empty string or the reason the
 // text was refused.
 std::string ApplyFault(std::string_view fault, SimOptions& options);
 

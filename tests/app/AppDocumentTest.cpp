@@ -1,6 +1,7 @@
 // The settings document in the program: file commands, the save question, the recent-file
 // list, dropped files, the camera commands of the Interface menu and the tool windows.
 
+#include <QAbstractButton>
 #include <QDialog>
 #include <QLabel>
 #include <QMenuBar>
@@ -14,6 +15,7 @@
 #include "app/SerialPortDlg.h"
 #include "app/ValuesView.h"
 #include "model/SettingsFile.h"
+#include "panel/TalvoView.h"
 
 namespace {
 
@@ -423,6 +425,31 @@ private slots:
         QCOMPARE(built, 2);
         QVERIFY(first.isNull());
         QVERIFY(doc.CommandMenuWindow()->isVisible());
+    }
+
+    // CHECK and the white-spot group are the service configuration's; DETECT opens the
+    // white-spot window.
+    void serviceToolsOnThePanel()
+    {
+        for (const bool service : {false, true}) {
+            FakeCameras cameras;
+            auto app =
+                StartApp(service ? QStringLiteral("velancam-service") : QStringLiteral("velancam"),
+                         {}, {}, {}, nullptr, /*withPanel=*/true);
+            auto* hosted = static_cast<CHostedView*>(app->GetMainWnd()->GetActiveView());
+            auto* panel = static_cast<CTalvoView*>(hosted->Content());
+            app->GetMainWnd()->show();
+            QCOMPARE(panel->Control(1158)->isVisible(), service);  // CHECK
+            QCOMPARE(panel->Control(1169)->isVisible(), service);  // DETECT
+            if (!service) {
+                continue;
+            }
+            QVERIFY(panel->Control(1169)->isEnabled());
+            static_cast<QAbstractButton*>(panel->Control(1169))->click();
+            QWidget* window = app->GetDocument()->WhiteSpotWindow();
+            QVERIFY(window != nullptr && window->isVisible());
+            QCOMPARE(window->windowTitle(), QStringLiteral("WHITE SPOT DETECT MENU"));
+        }
     }
 
     // The manual command runs modally, then everything is read again.

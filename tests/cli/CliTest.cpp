@@ -7,9 +7,11 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -519,3 +521,67 @@ TEST(CliHelpText, ExplainsEveryCommandAndStatus)
 }
 
 }  // namespace
+
+// ---- factory-set and check ----------------------------------------------------------------
+
+TEST_F(CliProgram, FactorySetWaitsForTheCamera)
+{
+    ProcessResult r = Cli({"--simulate", "--json", "factory-set"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("{\"completed\":true,\"reads\":"), std::string::npos) << r.out;
+
+    // A camera whose reset never ends: given up after 50 reads with its own status.
+    SimProcess sim;
+    ASSERT_TRUE(sim.Start(VELANCAM_SIM_PATH, {"--fault", "factory-stuck"}));
+    r = Cli({"--device", sim.DevicePath(), "--json", "factory-set"});
+    EXPECT_EQ(r.status, EXIT_FACTORY_BUSY) << r.err;
+    EXPECT_EQ(r.out, "{\"completed\":false,\"reads\":50}\n");
+}
+
+TEST_F(CliProgram, CheckPrintsTheVerdictAndLogsPasses)
+{
+    const std::string log = File("check.csv");
+    SimProcess sim;
+    ASSERT_TRUE(sim.Start(VELANCAM_SIM_PATH, {}));
+    const std::string device = sim.DevicePath();
+
+    ProcessResult r = Cli({"--device", device, "check", "--log", log});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "OK\n");
+    r = Cli({"--device", device, "check", "--log", log});
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::ifstream in(log, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(bytes.substr(0, 25),
+              "\x93\xFA\x8E\x9E,\x8B\x40\x8E\xED\x96\xBC,\x83\x56\x83\x8A\x83\x41\x83\x8BNo.\r\n");
+    EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), 3) << bytes;
+
+    // TRIGGER MODE 1 and DATA BIT 2: NG, and the log stays as it was.
+    const std::string triggerMode = Cli({"--device", device, "get", "0"}).out;
+    const std::string dataBit = Cli({"--device", device, "get", "8"}).out;
+    ASSERT_EQ(Cli({"--device", device, "set", "0", "1"}).status, 0);
+    ASSERT_EQ(Cli({"--device", device, "set", "8", "2"}).status, 0);
+    r = Cli({"--device", device, "check", "--log", log});
+    EXPECT_EQ(r.status, EXIT_CHECK_NG) << r.err;
+    EXPECT_EQ(r.out, "NG 0 8\n");
+    r = Cli({"--device", device, "--json", "check", "--log", log});
+    EXPECT_EQ(r.out, "{\"verdict\":\"NG\",\"mismatches\":[0,8],\"log\":" + JsonString(log) +
+                         ",\"logged\":false}\n");
+    std::ifstream again(log, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(again), {}), bytes);
+
+    // Back at the factory state, but the log is a folder: the verdict, then why nothing was
+    // logged.
+    ASSERT_EQ(
+        Cli({"--device", device, "set", "0", triggerMode.substr(0, triggerMode.size() - 1)}).status,
+        0);
+    ASSERT_EQ(Cli({"--device", device, "set", "8", dataBit.substr(0, dataBit.size() - 1)}).status,
+              0);
+    r = Cli({"--device", device, "check", "--log", dir});
+    EXPECT_EQ(r.status, EXIT_CANNOT_CREATE);
+    EXPECT_EQ(r.out, "OK\n");
+    EXPECT_EQ(r.err, dir + " is opend. Please close " + dir + "\n");
+
+    EXPECT_EQ(Cli({"--simulate", "check", "--log"}).status, EXIT_USAGE);
+    EXPECT_EQ(Cli({"--simulate", "check", "extra"}).status, EXIT_USAGE);
+}

@@ -9,11 +9,14 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QSlider>
 #include <QStyle>
 #include <QStyleOptionGroupBox>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 #include <optional>
 #include <string>
@@ -32,6 +35,7 @@
 #include "support/SimProcess.h"
 #include "tools/AwcWait.h"
 #include "tools/AwcWaitDlg.h"
+#include "tools/CheckResultDlg.h"
 
 namespace {
 
@@ -74,12 +78,13 @@ public:
     }
 
     // Starts as the program does: open the port, read everything, show the panel.
-    bool Start()
+    bool Start(bool serviceConfiguration = false)
     {
         if (data.OpenComPort(1, 9600) != 0 || data.UploadAll() != 1) {
             return false;
         }
         view = new CTalvoView(doc);
+        view->SetServiceConfiguration(serviceConfiguration);
         ui.view = view;
         area.setWidget(view);
         area.resize(1000, 700);
@@ -228,6 +233,7 @@ private slots:
     void whiteBalanceWaitGivesUpOnACameraThatStopsAnswering();
     void formIsTidyAtTheDefaultFontAndScalesWithIt();
     void slidersAndReadOutsAreNamedByTheirLabels();
+    void checkShowsTheVerdictAndLogsAPass();
 };
 
 void TalvoViewTest::initialUpdateShowsTheCameraAndHidesWhatIsNotUsed()
@@ -259,7 +265,7 @@ void TalvoViewTest::initialUpdateShowsTheCameraAndHidesWhatIsNotUsed()
         QVERIFY2(!p.view->Control(id)->isVisible(), qPrintable(QString::number(id)));
     }
     QVERIFY(p.view->Control(1157)->isVisible());
-    QVERIFY(!p.view->Control(1157)->isEnabled());  // FACTORY SET has no handler yet
+    QVERIFY(p.view->Control(1157)->isEnabled());  // FACTORY SET works on the document
     int sets = 0;
     p.view->BindCommand(1157, [&sets] { ++sets; });
     QTest::mouseClick(p.Get<QPushButton>(1157), Qt::LeftButton);
@@ -590,6 +596,87 @@ void TalvoViewTest::slidersAndReadOutsAreNamedByTheirLabels()
     QCOMPARE(p.Get<QLabel>(1134)->buddy(), p.view->Control(1024));
     QCOMPARE(accessibleName(p.view->Control(1060)), QStringLiteral("AGC&AES"));
     QCOMPARE(accessibleName(p.view->Control(1153)), QStringLiteral("ALC"));
+}
+
+// What the verdict window showed when it came up; it is closed with its CLOSE button.
+struct ShownVerdict {
+    QString title;
+    QString text;
+    QColor colour;
+    int pixelSize = 0;
+    bool closedByButton = false;
+};
+
+ShownVerdict ClickAndReadVerdict(QPushButton* button)
+{
+    ShownVerdict shown;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* dlg = dynamic_cast<CCheckResultDlg*>(QApplication::activeModalWidget());
+        if (dlg == nullptr || !dlg->isVisible()) {
+            return;
+        }
+        watch.stop();
+        QLabel* result = dlg->ResultLabel();
+        shown.title = dlg->windowTitle();
+        shown.text = result->text();
+        shown.colour = result->palette().color(QPalette::WindowText);
+        shown.pixelSize = result->font().pixelSize();
+        auto* close = dlg->findChild<QPushButton*>();
+        shown.closedByButton = close != nullptr && close->text() == QStringLiteral("CLOSE");
+        if (close != nullptr) {
+            close->click();
+        }
+    });
+    watch.start(10);
+    QTest::mouseClick(button, Qt::LeftButton);
+    return shown;
+}
+
+void TalvoViewTest::checkShowsTheVerdictAndLogsAPass()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path()));
+    const auto restore = qScopeGuard([&] { QDir::setCurrent(previous); });
+    const QString log = dir.filePath(QStringLiteral("VELANCAM_Check.csv"));
+
+    PanelOnLine p;
+    const int triggerMode = p.model.ParamValue(0);
+    const int dataBit = p.model.ParamValue(8);
+    p.model.SetParamValue(0, 1);
+    p.model.SetParamValue(8, 2);
+    QVERIFY(p.Start(true));
+    // The service configuration shows what the operators' panel keeps hidden.
+    for (int id : {1158, 1166, 1083, 1084, 1169}) {
+        QVERIFY2(p.view->Control(id)->isVisible(), qPrintable(QString::number(id)));
+    }
+
+    ShownVerdict ng = ClickAndReadVerdict(p.Get<QPushButton>(1158));
+    QCOMPARE(ng.title, QStringLiteral("0 8 "));
+    QCOMPARE(ng.text, QStringLiteral("NG"));
+    QCOMPARE(ng.colour, QColor(200, 50, 50));
+    QVERIFY(ng.closedByButton);
+    QVERIFY(ng.pixelSize > 40);
+    QVERIFY(!QFile::exists(log));
+    QCOMPARE(p.Get<QPushButton>(1067)->isChecked(), true);  // the panel shows what was read
+
+    p.model.SetParamValue(0, triggerMode);
+    p.model.SetParamValue(8, dataBit);
+    ShownVerdict ok = ClickAndReadVerdict(p.Get<QPushButton>(1158));
+    QCOMPARE(ok.title, QStringLiteral("Check"));
+    QCOMPARE(ok.text, QStringLiteral("OK"));
+    QCOMPARE(ok.colour, QColor(50, 200, 50));
+    QFile file(log);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QVERIFY2(bytes.startsWith("\x93\xFA\x8E\x9E,\x8B\x40\x8E\xED\x96\xBC,"
+                              "\x83\x56\x83\x8A\x83\x41\x83\x8BNo.\r\n"),
+             bytes.toHex().constData());
+    QVERIFY(bytes.endsWith(",\r\n"));
+    QCOMPARE(bytes.count("\r\n"), 2);
+    QVERIFY(p.ui.boxes.empty());
 }
 
 QTEST_MAIN(TalvoViewTest)
