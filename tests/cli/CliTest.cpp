@@ -482,6 +482,17 @@ TEST_F(CliProgram, SignalStopsReadAllBetweenParameters)
     EXPECT_FALSE(std::filesystem::exists(file));
 }
 
+TEST_F(CliProgram, WhiteSpotDetectionListsTheSpots)
+{
+    ProcessResult r = Cli({"--simulate", "white-spot", "--threshold", "20"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("No. 1: x = ", 0), 0u) << r.out;
+    r = Cli({"--simulate", "--json", "white-spot"});
+    EXPECT_EQ(r.out.rfind("{\"spots\":[{\"x\":", 0), 0u) << r.out;
+    EXPECT_EQ(Cli({"--simulate", "white-spot", "--threshold", "256"}).status, EXIT_USAGE);
+    EXPECT_EQ(Cli({"--simulate", "white-spot", "extra"}).status, EXIT_USAGE);
+}
+
 TEST_F(CliProgram, CameraFailuresExitWithTheirCode)
 {
     SimProcess silent;
