@@ -60,7 +60,7 @@ CBusyState::~CBusyState()
 
 CProgressWnd* CBusyState::Window() const
 {
-    return m_window.data();
+    return m_shown ? m_window.data() : nullptr;
 }
 
 void CBusyState::Enter()
@@ -88,8 +88,6 @@ void CBusyState::Leave()
     QApplication::restoreOverrideCursor();
     if (m_window) {
         m_window->hide();
-        m_window->deleteLater();
-        m_window = nullptr;
     }
     m_shown = false;
     m_stop = false;
@@ -180,15 +178,13 @@ void CBusyState::ShowWindowIfDue()
     if (m_depth == 0 || m_shown || m_since.elapsed() < SHOW_AFTER_MS) {
         return;
     }
-    // Over the window the operator worked in, and made anew each time: a window shown again
-    // keeps its old place in the stacking order where no window manager raises it, which
-    // would leave it under the windows made since.
-    QWidget* over = QApplication::activeWindow();
-    if (over != nullptr && qobject_cast<QMessageBox*>(over) != nullptr) {
-        over = nullptr;
+    // Made once and kept: building it costs the interface thread more than a wait's slice.
+    // It has no parent, so it can stand over whichever window the operator worked in.
+    if (!m_window) {
+        m_window = new CProgressWnd;
+        m_window->SetOnCancel([this] { RequestStop(); });
     }
-    m_window = new CProgressWnd(over);
-    m_window->SetOnCancel([this] { RequestStop(); });
+    m_window->Reset();
     m_window->SetHeading(m_heading);
     m_window->SetActivity(m_activity);
     m_window->SetStep(m_step, m_total);
@@ -196,8 +192,14 @@ void CBusyState::ShowWindowIfDue()
     if (m_stop) {
         m_window->ShowStopping(QString::fromUtf8(LoadString(IDS_STOPPING)));
     }
+    if (QWidget* over = QApplication::activeWindow(); over != nullptr && over != m_window) {
+        m_window->adjustSize();
+        m_window->move(over->frameGeometry().center() - m_window->rect().center());
+    }
     m_shown = true;
     m_window->show();
+    // Shown again, a window keeps its old place in the stacking order where no window manager
+    // raises it: under every window made since.
     m_window->raise();
 }
 
@@ -212,7 +214,8 @@ bool CBusyState::AcceptsInput(QObject* watched, QEvent::Type type) const
     }
     QWidget* window = widget->window();
     // The progress window, and a message box the work puts up (an error), take input.
-    return (m_window && window == m_window) || qobject_cast<QMessageBox*>(window) != nullptr;
+    return (m_shown && m_window && window == m_window) ||
+           qobject_cast<QMessageBox*>(window) != nullptr;
 }
 
 bool CBusyState::eventFilter(QObject* watched, QEvent* event)

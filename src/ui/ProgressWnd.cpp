@@ -55,6 +55,12 @@ CProgressWnd::CProgressWnd(QWidget* parent) : QDialog(parent)
     m_notice->hide();
 }
 
+void CProgressWnd::Reset()
+{
+    m_cancel->setEnabled(true);
+    SetNotice(QString());
+}
+
 void CProgressWnd::SetHeading(const QString& text)
 {
     m_heading->setText(text);

@@ -14,6 +14,8 @@ class CProgressWnd : public QDialog {
 public:
     explicit CProgressWnd(QWidget* parent = nullptr);
 
+    // Back to the start for the next piece of work: Cancel usable, no notice.
+    void Reset();
     void SetHeading(const QString& text);
     void SetActivity(const QString& text);
     // step of total; a total of 0 shows a busy bar without a count.
