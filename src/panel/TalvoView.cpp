@@ -23,6 +23,7 @@
 #include "tools/AwcWaitDlg.h"
 #include "tools/CheckResultDlg.h"
 #include "tools/FactoryCheck.h"
+#include "ui/SliderActions.h"
 
 namespace {
 
@@ -45,29 +46,6 @@ QString LabelName(const PanelControlDef& label)
         return Text(g_panelGroups[label.group].caption) + QLatin1Char(' ') + Text(label.caption);
     }
     return Text(label.caption);
-}
-
-std::optional<ScrollRequest> RequestOfAction(int action)
-{
-    // Add moves towards the maximum, Sub towards the minimum, however the slider is drawn.
-    switch (action) {
-        case QAbstractSlider::SliderSingleStepAdd:
-            return ScrollRequest::LineDown;
-        case QAbstractSlider::SliderSingleStepSub:
-            return ScrollRequest::LineUp;
-        case QAbstractSlider::SliderPageStepAdd:
-            return ScrollRequest::PageDown;
-        case QAbstractSlider::SliderPageStepSub:
-            return ScrollRequest::PageUp;
-        case QAbstractSlider::SliderToMinimum:
-            return ScrollRequest::Top;
-        case QAbstractSlider::SliderToMaximum:
-            return ScrollRequest::Bottom;
-        case QAbstractSlider::SliderMove:
-            return ScrollRequest::ThumbTrack;
-        default:
-            return std::nullopt;
-    }
 }
 
 }  // namespace
@@ -355,7 +333,7 @@ void CTalvoView::OnAdjust()
 void CTalvoView::OnSliderAction(QSlider* slider, int id, int action)
 {
     // The slider has moved its position for the action but not yet taken it as its value.
-    if (const std::optional<ScrollRequest> request = RequestOfAction(action)) {
+    if (const std::optional<ScrollRequest> request = ScrollRequestOfAction(action)) {
         Scroll(slider, id, *request, slider->sliderPosition());
     }
 }

@@ -16,7 +16,9 @@
 #include "link/UserInterface.h"
 #include "model/CameraData.h"
 #include "panel/DialogUnits.h"
+#include "panel/PanelLogic.h"
 #include "tools/OwningToolDlg.h"
+#include "ui/SliderActions.h"
 
 namespace {
 
@@ -167,32 +169,16 @@ CWhiteSpotDlg::CWhiteSpotDlg(CWhiteSpotCamera& camera, QWidget* parent)
 
 void CWhiteSpotDlg::OnScrollAction(int action)
 {
-    // The request moves from the camera's value; the bar follows only a write that worked.
-    int position = m_shownThreshold;
-    switch (action) {
-        case QAbstractSlider::SliderSingleStepAdd:
-            position += kLineStep;
-            break;
-        case QAbstractSlider::SliderSingleStepSub:
-            position -= kLineStep;
-            break;
-        case QAbstractSlider::SliderPageStepAdd:
-            position += kPageStep;
-            break;
-        case QAbstractSlider::SliderPageStepSub:
-            position -= kPageStep;
-            break;
-        case QAbstractSlider::SliderMove:
-            position = m_threshold->sliderPosition();
-            break;
-        default:
-            m_threshold->setSliderPosition(m_shownThreshold);
-            return;
-    }
-    position = std::clamp(position, 0, WS_THRESHOLD_MAX);
+    // The request moves from the camera's value with the panel's steps; the bar follows only
+    // a write that worked.
+    const std::optional<ScrollRequest> request = ScrollRequestOfAction(action);
+    const std::optional<int> position = request
+                                            ? StepPosition(*request, m_threshold->sliderPosition(),
+                                                           m_shownThreshold, 0, WS_THRESHOLD_MAX)
+                                            : std::nullopt;
     m_threshold->setSliderPosition(m_shownThreshold);
-    if (position != m_shownThreshold || action == QAbstractSlider::SliderMove) {
-        m_tool.OnThreshold(position);
+    if (position && (*position != m_shownThreshold || *request == ScrollRequest::ThumbTrack)) {
+        m_tool.OnThreshold(*position);
     }
 }
 

@@ -27,6 +27,14 @@ std::vector<uint8_t> Cat(std::initializer_list<std::vector<uint8_t>> parts)
     return out;
 }
 
+// Bytes nobody asked for, arriving one a millisecond from 1 ms on, as a line delivers them.
+void Trickle(FakeLine& line, std::string_view bytes)
+{
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        line.Send(bytes.substr(i, 1), 1 + i);
+    }
+}
+
 std::vector<uint8_t> Frame(std::string_view message, std::string_view checksum)
 {
     return Cat({{STX}, Bytes(message), {ETX}, Bytes(checksum)});
@@ -309,9 +317,7 @@ TEST(StaleBytes, LeftOverFromAnInterruptedExchangeAreDiscardedAtOpen)
         "\x02"
         "03D000\x03"
         "C3\x06\x06\x15";
-    for (size_t i = 0; i < rest.size(); ++i) {
-        line.Send(rest.substr(i, 1), 1 + i);
-    }
+    Trickle(line, rest);
     CCommPort port;
     port.SetPlatform(&platform);
     ASSERT_EQ(port.OpenSerial8N1(1, 9600), 0);
@@ -327,9 +333,7 @@ TEST_F(Protocol, StrayBurstCostsOneHandshakeAttempt)
         "\x02"
         "03D000\x03"
         "C3";
-    for (size_t i = 0; i < ghost.size(); ++i) {
-        line.Send(ghost.substr(i, 1), 1 + i);
-    }
+    Trickle(line, ghost);
     camera.Faults().silent = true;
     line.SetPeer([&](const uint8_t* data, int count, FakeLine& l) {
         // The camera itself answers only after the burst.
