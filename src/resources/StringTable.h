@@ -63,6 +63,24 @@ inline constexpr unsigned IDS_FACTORY_SET_STOPPED = 63053;    // "Factory set st
 inline constexpr unsigned IDS_CHECK_STOPPED = 63054;          // "Check stopped before ..."
 inline constexpr unsigned IDS_CHECK_LOG_NOT_WRITTEN = 63055;  // "%1 could not be written: %2..."
 
+// The factory adjustment window: its jobs, what a stopped read got, why a measurement or an
+// adjustment could not go on, and where the log went.
+inline constexpr unsigned IDS_JOB_ADJ_READ = 63060;          // "Reading the adjustment values"
+inline constexpr unsigned IDS_JOB_ADJ_RESET = 63061;         // "Reading the camera and setting ..."
+inline constexpr unsigned IDS_JOB_ADJ_READING = 63062;       // "Step %1 of %2: %3"
+inline constexpr unsigned IDS_ADJ_STEP_REGISTER = 63063;     // "register %1"
+inline constexpr unsigned IDS_ADJ_STEP_RESTORE = 63064;      // "putting the measurement ..."
+inline constexpr unsigned IDS_ADJ_READ_STOPPED = 63065;      // "Reading stopped after %1 of %2 ..."
+inline constexpr unsigned IDS_ADJ_BAD_REPLY = 63066;         // "Register %1: the camera answered ..."
+inline constexpr unsigned IDS_ADJ_CYCLE_FAILED = 63067;      // "Level detection stopped: ..."
+inline constexpr unsigned IDS_ADJ_EMPTY_AREA = 63068;        // "No level measured: ..."
+inline constexpr unsigned IDS_ADJ_GAIN_AT_LIMIT = 63069;     // "ADJUST GAIN LEFT is at %1 ..."
+inline constexpr unsigned IDS_ADJ_DARK_CHANNEL = 63070;      // "Dark channel %1: ..."
+inline constexpr unsigned IDS_ADJ_FINISHED = 63071;          // "Automatic adjustment finished ..."
+inline constexpr unsigned IDS_ADJ_LOGGED = 63072;            // "Serial number %1 logged in %2"
+inline constexpr unsigned IDS_ADJ_LOG_NOT_OPENED = 63073;    // "%1 could not be opened: %2"
+inline constexpr unsigned IDS_ADJ_LOG_NOT_WRITTEN = 63074;   // "%1 could not be written: %2 ..."
+
 // Error texts: 62101..62129 (62127 is the "ERROR - %1" wrapper, not a code).
 inline constexpr unsigned IDS_ERROR_FIRST = 62101;
 inline constexpr unsigned IDS_ERROR_WRAPPER = 62127;

@@ -159,55 +159,9 @@ std::string CheckLogLine(const std::tm& when, const std::string& model, const st
     return date + model + ',' + serial + ",\r\n";
 }
 
-namespace {
-
-std::string Reason(int error)
-{
-    return std::strerror(error);
-}
-
-}  // namespace
-
 CheckLogStatus AppendCheckLog(const std::string& path, const std::string& line, std::string& error)
 {
-    // Never follow a link, never wait on a FIFO or a device: only a regular file is a log.
-    const FileDescriptor fd(::open(
-        path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666));
-    if (fd.Get() < 0) {
-        error = Reason(errno);
-        return CheckLogStatus::NotOpened;
-    }
-    struct stat st {};
-    if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        error = "not a regular file";
-        return CheckLogStatus::NotOpened;
-    }
-    // Another station or viewer that holds the file locked has it open: the operator closes it.
-    if (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) {
-        error = Reason(errno);
-        return CheckLogStatus::NotOpened;
-    }
-    const off_t size = ::lseek(fd.Get(), 0, SEEK_END);
-    if (size < 0) {
-        error = Reason(errno);
-        return CheckLogStatus::NotOpened;
-    }
-    // One write for everything that is added: a short one is taken back whole.
-    const std::string bytes = size == 0 ? CheckLogHeader() + line : line;
-    ssize_t written = -1;
-    do {
-        written = ::write(fd.Get(), bytes.data(), bytes.size());
-    } while (written < 0 && errno == EINTR);
-    if (written == static_cast<ssize_t>(bytes.size())) {
-        return CheckLogStatus::Written;
-    }
-    const int why = written < 0 ? errno : ENOSPC;
-    if (written > 0 && ::ftruncate(fd.Get(), size) != 0) {
-        error = Reason(errno);
-        return CheckLogStatus::NotWritten;
-    }
-    error = Reason(why);
-    return CheckLogStatus::NotWritten;
+    return AppendCsvLog(path, CheckLogHeader(), line, error);
 }
 
 namespace {
@@ -218,12 +172,6 @@ std::tm LocalTimeNow()
     std::tm local{};
     localtime_r(&t, &local);
     return local;
-}
-
-std::string LogFileNamePart(const std::string& path)
-{
-    const size_t slash = path.rfind('\\');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 }  // namespace
@@ -270,7 +218,7 @@ CheckResult CheckAgainstDefaults(CFactoryDocument& doc, CCheckVerdictWindow& win
         case CheckLogStatus::Written:
             break;
         case CheckLogStatus::NotOpened: {
-            const std::string name = LogFileNamePart(logPath);
+            const std::string name = CsvLogFileName(logPath);
             TheUserInterface().MessageBox(name + " is opend. Please close " + name,
                                           CHECK_LOG_CAPTION, CUserInterface::Icon::None);
             result.outcome = Outcome::LogNotOpened;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "link/CameraJob.h"
+#include "tools/CsvLog.h"
 
 class CTalvoDoc;
 
@@ -97,11 +98,7 @@ std::string DecodeSerialNumber(std::span<const int> words);
 std::string CheckLogHeader();
 std::string CheckLogLine(const std::tm& when, const std::string& model, const std::string& serial);
 
-enum class CheckLogStatus {
-    Written,
-    NotOpened,   // missing folder, no permission, held by another program, not a regular file
-    NotWritten,  // opened, but the line did not fit (full disk): the file is as it was
-};
+using CheckLogStatus = CsvLogStatus;
 // Appends `line` to the log at `path`, with the header first into an empty file. The file is
 // created if missing, never truncated, and never left with part of a line. On failure `error`
 // gives the system's reason.
