@@ -20,6 +20,7 @@
 #include "panel/TalvoView.h"
 #include "tools/CommandMenuDlg.h"
 #include "tools/ManualCommandDlg.h"
+#include "tools/AdjustDlg.h"
 #include "tools/WhiteSpotDlg.h"
 
 CTalvoApp* theApp = nullptr;
@@ -147,6 +148,8 @@ bool CTalvoApp::ProcessShellCommand(const std::string& file)
         [](CAppDocument& doc, QWidget* parent) { return MakeCommandMenuDlg(doc.Data(), parent); });
     m_document->SetWhiteSpotWindow(
         [](CAppDocument& doc, QWidget* parent) { return MakeWhiteSpotDlg(doc.Data(), parent); });
+    m_document->SetAdjustWindow(
+        [](CAppDocument& doc, QWidget* parent) { return MakeAdjustDlg(doc.Data(), parent); });
     m_frame = std::make_unique<CMainFrame>(*this, *m_document, m_serviceConfiguration);
     CView* view = m_makeView ? m_makeView(*m_document, m_frame.get())
                              : MakePanelView(*m_document, m_frame.get(), m_serviceConfiguration);

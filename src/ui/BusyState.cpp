@@ -45,9 +45,16 @@ bool IsInput(QEvent::Type type)
     }
 }
 
+constexpr const char* kAcceptsInputWhileBusy = "acceptsInputWhileBusy";
+
 }  // namespace
 
 CBusyState::CBusyState() = default;
+
+void CBusyState::AcceptInputWhileBusy(QWidget* widget)
+{
+    widget->setProperty(kAcceptsInputWhileBusy, true);
+}
 
 CBusyState::~CBusyState()
 {
@@ -211,6 +218,9 @@ bool CBusyState::AcceptsInput(QObject* watched, QEvent::Type type) const
         // a key sequence, though, goes straight to its action (Ctrl+R would start a second
         // read), and the progress window has none.
         return type != QEvent::Shortcut;
+    }
+    if (widget->property(kAcceptsInputWhileBusy).toBool()) {
+        return true;
     }
     QWidget* window = widget->window();
     // The progress window, and a message box the work puts up (an error), take input.

@@ -43,6 +43,11 @@ public:
     // The window while it is shown (tests).
     CProgressWnd* Window() const;
 
+    // A control that keeps taking input while the camera works, because all it does is stop
+    // or end work under way (a measurement cycle's start button, a tool's CLOSE): its handler
+    // must never start an exchange itself.
+    static void AcceptInputWhileBusy(QWidget* widget);
+
     static constexpr int SHOW_AFTER_MS = 300;
 
 protected:
