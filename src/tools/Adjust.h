@@ -409,7 +409,8 @@ private:
     int m_frameCount = ADJ_FRAME_COUNT;
     int m_flatTolerance = ADJ_FLAT_TOLERANCE;
     PixelGains m_pixelGain{};
-    std::array<std::string, 4> m_levelText;
+    std::array<std::string, 4> m_levelText = {ADJ_LEVEL_PLACEHOLDER, ADJ_LEVEL_PLACEHOLDER,
+                                              ADJ_LEVEL_PLACEHOLDER, ADJ_LEVEL_PLACEHOLDER};
     std::string m_serialText;
     bool m_eightDigit = true;
     ChannelLevels m_level{};

@@ -205,9 +205,11 @@ void CLevelPlot::Rescale()
 {
     const int first = std::max(1, m_cycle - kPlotCycles + 1);
     m_x->setRange(first, std::max(first + 9, m_cycle));
-    // Whole tens above everything shown, so the band is never at the edge.
-    const double top = std::max(50.0, m_top * 1.1);
-    m_y->setRange(0, std::ceil(top / 10) * 10);
+    // Round fifties above everything shown, so the band is never at the edge and the five
+    // divisions fall on whole numbers.
+    const double top = std::max(50.0, m_top * 1.05);
+    m_y->setRange(0, std::ceil(top / 50) * 50);
+    m_y->setTickCount(6);
 }
 
 // ---- The window ---------------------------------------------------------------------------------
