@@ -1,6 +1,7 @@
 // The desktop program stays alive during camera work: it repaints and runs its timers, shows
 // progress with Cancel, and lets no input start a second exchange.
 
+#include <QAbstractButton>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
@@ -13,7 +14,9 @@
 #include "app/GuiUserInterface.h"
 #include "app/MainFrame.h"
 #include "app/TalvoApp.h"
+#include "support/FramedMessages.h"
 #include "support/SimProcess.h"
+#include "tools/AdjustDlg.h"
 #include "ui/BusyState.h"
 #include "ui/ProgressWnd.h"
 
@@ -60,6 +63,20 @@ struct EnqCounter {
     }
     ~EnqCounter() { theCameraData.SetTrace(nullptr); }
     int enqs = 0;
+};
+
+// Every byte the host sends.
+struct SentBytes {
+    SentBytes()
+    {
+        theCameraData.SetTrace([this](bool sent, const uint8_t* data, int count) {
+            if (sent) {
+                bytes.insert(bytes.end(), data, data + count);
+            }
+        });
+    }
+    ~SentBytes() { theCameraData.SetTrace(nullptr); }
+    std::vector<uint8_t> bytes;
 };
 
 // Starts the program against a simulated camera with the given options behind COM 1.
@@ -202,6 +219,63 @@ private slots:
         QCOMPARE(answers.texts[0],
                  QStringLiteral("ERROR - Communication time out detected.\nCheck the connection."));
         QCOMPARE(answers.Missed(), 0);
+    }
+
+    // A measurement cycle of the ADJUST window talks to the camera for a second at 9600 baud;
+    // releasing LEVEL DETECT START and CLOSE still take the operator's click meanwhile, and the
+    // registers are put back once the exchange in progress is over.
+    void adjustmentCycleStopsAndClosesWhileItTalks()
+    {
+        SimProcess sim;
+        std::unique_ptr<CTalvoApp> app = StartWithCamera(sim, {"--baud", "9600"});
+        QVERIFY(app);
+        ModalAnswers answers;  // none expected; answered so that a wrong one cannot hang
+        answers.Box(QMessageBox::Ok);
+        app->GetDocument()->OnAdjust();
+        auto* dlg = dynamic_cast<CAdjustDlg*>(app->GetDocument()->AdjustWindow());
+        QVERIFY(dlg != nullptr);
+        QVERIFY(QTest::qWaitForWindowExposed(dlg));
+        auto* detect = qobject_cast<QAbstractButton*>(dlg->GetDlgItem(IDC_ADJ_DETECT));
+        const auto timersIdle = [dlg] {
+            return !dlg->IsTimerActive(ADJ_TIMER_START) && !dlg->IsTimerActive(ADJ_TIMER_PAUSE) &&
+                   !dlg->IsTimerActive(ADJ_TIMER_EVALUATE);
+        };
+        // Clicks `target` once a tick of the cycle is at work (the camera busy, no timer due).
+        const auto clickDuringTick = [&](QWidget* target) {
+            bool clicked = false;
+            QTimer probe;
+            probe.setInterval(2);
+            connect(&probe, &QTimer::timeout, [&] {
+                if (!clicked && Busy().IsBusy() && timersIdle()) {
+                    clicked = true;
+                    QTest::mouseClick(target, Qt::LeftButton);
+                }
+            });
+            probe.start();
+            QTest::mouseClick(detect, Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(clicked, 10000);
+            QTRY_VERIFY(!Busy().IsBusy());
+        };
+
+        clickDuringTick(detect);
+        QVERIFY(!detect->isChecked());
+        QTest::qWait(300);  // long enough for a pause or a start tick to come
+        QVERIFY(timersIdle());
+        QCOMPARE(dlg->Tool().GetState(), CAdjust::State::Idle);
+
+        SentBytes line;
+        clickDuringTick(dlg->GetDlgItem(IDC_ADJ_CLOSE));
+        QVERIFY(!dlg->isVisible());
+        QTRY_VERIFY(!dlg->IsTimerActive(ADJ_TIMER_RESTORE));
+        QTest::qWait(300);
+        QVERIFY(timersIdle());
+        const std::vector<std::string> sent = FramedMessages(line.bytes);
+        const std::vector<std::string> restore = {"00FF0203000000", "00FF020F000000",
+                                                  "00FF0218020000", "00FF0163000000",
+                                                  "00FF020D000000"};
+        QVERIFY(sent.size() > restore.size());
+        QCOMPARE(std::vector<std::string>(sent.end() - restore.size(), sent.end()), restore);
+        QCOMPARE(answers.texts, QStringList());
     }
 
     // Quick single exchanges never flash a window.
