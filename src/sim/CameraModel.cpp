@@ -50,10 +50,15 @@ constexpr int DETECT_HALF_SIZE = 30;
 constexpr double SCENE_LEVEL = 1560.0;  // 12-bit level at the centre with every gain at unity
 constexpr double FALL_OFF = 0.2;        // loss at the corners
 constexpr int PIXEL_MAX = 4095;
-// Response of the R, GR, GB and B pixels to the light box; the sample unit's pixel gains are
-// 1024 divided by these, so it comes out flat.
+// Response of the R, GR, GB and B pixels to neutral light; the sample unit's pixel gains are
+// 1024 divided by these, so it comes out flat under the light box.
 constexpr std::array<double, 4> CHANNEL_RESPONSE = {0.74, 1.0, 0.99, 0.62};
-constexpr std::array<double, 4> LIGHT_BOX = {1.0, 1.0, 1.0, 1.0};
+// The level measurement's light box: neutral, and bright enough that the sample unit at its
+// factory adjustment reads about a quarter above the adjustment window's default target, so
+// the automatic adjustment has work to do from the start, well within the tap gain's reach.
+constexpr double LIGHT_BOX_LEVEL = 1.28;
+constexpr std::array<double, 4> LIGHT_BOX = {LIGHT_BOX_LEVEL, LIGHT_BOX_LEVEL, LIGHT_BOX_LEVEL,
+                                             LIGHT_BOX_LEVEL};
 // The automatic white balance looks at the scene under a warmer working lamp.
 constexpr std::array<double, 4> WORKING_LAMP = {1.15, 1.0, 1.0, 0.80};
 constexpr int WB_WINDOW = 256;  // centre square the white balance evaluates

@@ -547,10 +547,11 @@ TEST_F(CameraOnLine, MeasurementAccumulatesFramesAndFollowsGains)
     adjuster.MeasureLevels();
     const std::array<double, 4> at12 = adjuster.level;
     const int64_t sum12 = adjuster.ChannelSum(1);
-    // The factory-adjusted unit is flat and near the window's default target.
+    // The factory-adjusted unit is flat, and clearly above the window's default target (100)
+    // under the light box: the automatic adjustment has to bring it down.
     EXPECT_TRUE(adjuster.IsFlat());
-    EXPECT_GT(at12[1], 80);
-    EXPECT_LT(at12[1], 120);
+    EXPECT_GT(at12[1], 120);
+    EXPECT_LT(at12[1], 135);
 
     adjuster.frames = 24;
     adjuster.StartMeasurement();
