@@ -900,6 +900,11 @@ bool CAdjust::MeasureLevels(unsigned run, std::optional<ChannelLevels>& levels)
         for (int j = 0; j < ADJ_SUM_BYTES; ++j) {
             bytes[j] = ReadRegByte(ADJ_TARGET_FPGA, ADJ_REG_SUM + j);
         }
+        if (m_cycleFailed) {
+            // No level from a sum that was not read: the window shows none this cycle.
+            m_levelText.fill(ADJ_LEVEL_PLACEHOLDER);
+            return false;
+        }
         const std::optional<double> level =
             LevelOfSum(ChannelSum(bytes), m_area[1], m_area[3], m_frameCount);
         if (level) {
