@@ -423,7 +423,7 @@ public:
         return true;
     }
     bool Stopped() const { return m_stopped; }
-    int Done() const { return m_stopped ? m_step - 1 : m_step; }
+    int Done() const { return m_step; }  // a refused step was never begun
     int Total() const { return m_total; }
 
 private:
@@ -474,7 +474,8 @@ void CAdjust::PushControls()
         m_window.SetText(IDC_ADJ_LEVEL_FIRST + k, m_levelText[k]);
     }
     m_window.SetText(IDC_ADJ_TARGET_TEXT, Printf("%d", m_target));
-    m_window.SetText(IDC_ADJ_SERIAL, m_serialText);
+    // The serial number is the operator's text: only stepping it changes what the edit shows,
+    // so a read never takes back what was typed.
 }
 
 void CAdjust::SetBar(int id, int position)
@@ -944,7 +945,7 @@ void CAdjust::OnEvaluateTick(unsigned run)
             m_autoAdjust = false;
             m_confirming = true;
         } else if (CycleGoesOn(run)) {
-            BalanceGains();
+            BalanceGains(run);
             m_autoAdjust = true;
         }
         PushControls();
@@ -989,11 +990,13 @@ bool CAdjust::AdjustGain()
     return false;
 }
 
-void CAdjust::BalanceGains()
+void CAdjust::BalanceGains(unsigned run)
 {
     ReadPixelGains(nullptr);
-    if (m_cycleFailed) {
-        return;  // never write gains computed from a failed read
+    // Never write gains computed from a failed read, nor after the operator stopped the run
+    // while they were read.
+    if (!CycleGoesOn(run)) {
+        return;
     }
     const PixelGainBalance balance = BalancePixelGains(m_level, m_readGain);
     if (!balance.dark.empty()) {
@@ -1100,6 +1103,7 @@ void CAdjust::OnSerialStep(bool up)
     PullControls();
     m_serialText = StepSerialNumber(m_serialText, m_eightDigit, up);
     PushControls();
+    m_window.SetText(IDC_ADJ_SERIAL, m_serialText);
 }
 
 void CAdjust::OnDigits()
@@ -1236,12 +1240,7 @@ int CCameraDataAdjustCamera::SendCommand(std::string_view message)
 
 int CCameraDataAdjustCamera::QueryCommand(std::string_view message, std::string& reply)
 {
-    char buffer[CCommPort::REPLY_FRAME] = {};
-    const int r = m_data.QueryCommand(message, buffer);
-    if (r >= 0) {
-        reply.assign(buffer, 6);
-    }
-    return r;
+    return m_data.QueryCommand(message, reply);
 }
 
 void CCameraDataAdjustCamera::ReportError()

@@ -385,7 +385,7 @@ private:
     // when the area has no pixels.
     bool MeasureLevels(unsigned run, std::optional<ChannelLevels>& levels);
     bool AdjustGain();  // AdjustGainStep on parameter 12: true on target
-    void BalanceGains();
+    void BalanceGains(unsigned run);
     void FinishAdjustment();
     void WriteLogLine();
     std::string AbsoluteLogPath() const;

@@ -445,10 +445,7 @@ TEST_F(AdjustOnLine, AutomaticAdjustmentFinishesFlatOnTarget)
         }
     }
     ASSERT_TRUE(ui.boxes.empty());
-    if (window.messages.empty()) {
-        ASSERT_FALSE(window.timers.empty()) << "the cycle stopped without finishing";
-        GTEST_SKIP() << "the simulated scene did not converge within " << kMaxCycles << " cycles";
-    }
+    ASSERT_FALSE(window.messages.empty()) << "not finished within " << kMaxCycles << " cycles";
     EXPECT_EQ(window.messages, (std::vector<FakeWindow::Box>{{"Auto adjustment finish.", ""}}));
     EXPECT_GE(cycles, 3);
     EXPECT_FALSE(window.checks[IDC_ADJ_DETECT]);
@@ -611,7 +608,6 @@ TEST_F(AdjustOnLine, CloseWhileOtherWorkHoldsTheCameraRestoresOnTheTimer)
 // stored settings after it.
 TEST_F(AdjustOnLine, CloseWhileTheGainsAreReadWritesNoGains)
 {
-    GTEST_SKIP() << "fault: a close during the balance's pixel-gain reads still writes the gains";
     Open();
     adjust.OnScroll(IDC_ADJ_TARGET, ScrollRequest::ThumbPosition, 5);  // far off target
     StartDetect(true);
@@ -928,6 +924,11 @@ TEST_F(AdjustSerialTest, StepFollowsTheDigitSelection)
     adjust.OnSerialStep(true);
     EXPECT_EQ(window.texts[IDC_ADJ_SERIAL], "0000010");
     EXPECT_TRUE(Messages().empty());
+
+    // What the technician typed stays through a READ of everything else.
+    window.texts[IDC_ADJ_SERIAL] = "1234";
+    adjust.OnRead();
+    EXPECT_EQ(window.texts[IDC_ADJ_SERIAL], "1234");
 }
 
 // ---- READ && RESET ------------------------------------------------------------------------
@@ -965,7 +966,6 @@ TEST_F(AdjustOnLine, ReadAndResetStopsBetweenTwoExchanges)
 
 TEST_F(AdjustOnLine, StoppedResetCountsTheStepsDone)
 {
-    GTEST_SKIP() << "fault: a stopped READ or READ && RESET reports one step fewer than it did";
     Open();
     ui.stopAtStep = 30;
     adjust.OnReadAndReset();
