@@ -627,6 +627,14 @@ int CCommPort::CheckReplyFrame(const uint8_t* frame, int length)
     return 0;
 }
 
+int CCommPort::QueryCommand(std::string_view message, std::string& data)
+{
+    char buffer[REPLY_FRAME] = {};
+    const int r = QueryCommand(message, buffer);
+    data = r >= 0 ? std::string(buffer, 6) : std::string();
+    return r;
+}
+
 int CCommPort::QueryCommand(std::string_view message, char* reply)
 {
     if (m_busy) {

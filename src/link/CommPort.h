@@ -106,6 +106,9 @@ public:
     int WaitAck(int timeoutMs);
     // reply must hold at least 7 bytes: the six data characters and a terminating zero.
     int QueryCommand(std::string_view message, char* reply);
+    // The same, with all six data characters of the reply (a zero byte among them ends
+    // nothing); `data` is emptied when the query fails.
+    int QueryCommand(std::string_view message, std::string& data);
     int WriteRegister(int target, int fixed, int command, int address, int min, int max, int value);
     int ReadRegister(int target, int fixed, int command, int address, int min, int max, int& value);
     int CheckReplyFrame(const uint8_t* frame, int length);

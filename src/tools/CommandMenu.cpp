@@ -324,12 +324,7 @@ int CCameraDataCommandMenuCamera::SendCommand(std::string_view message)
 
 int CCameraDataCommandMenuCamera::QueryCommand(std::string_view message, std::string& reply)
 {
-    char buffer[CCommPort::REPLY_FRAME] = {};
-    const int r = m_data.QueryCommand(message, buffer);
-    if (r >= 0) {
-        reply.assign(buffer, 6);  // all six, whatever they are: a zero byte ends nothing
-    }
-    return r;
+    return m_data.QueryCommand(message, reply);
 }
 
 void CCameraDataCommandMenuCamera::ReportError()

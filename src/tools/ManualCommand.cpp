@@ -65,10 +65,7 @@ int CCameraDataManualCamera::SendCommand(std::string_view message)
 
 int CCameraDataManualCamera::QueryCommand(std::string_view message, std::string& reply)
 {
-    char buffer[28] = {};
-    const int r = m_data.QueryCommand(message, buffer);
-    reply = r >= 0 ? std::string(buffer, 6) : std::string();
-    return r;
+    return m_data.QueryCommand(message, reply);
 }
 
 void CCameraDataManualCamera::ReportError()

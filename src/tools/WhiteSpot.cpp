@@ -242,12 +242,12 @@ void CCameraDataWhiteSpotCamera::ReportError()
 
 int CCameraDataWhiteSpotCamera::ReadSpotRegister(int reg)
 {
-    char reply[CCommPort::REPLY_FRAME] = {};
+    std::string reply;
     const int r = m_data.QueryCommand(SpotRegisterMessage(reg), reply);
     if (r < 0) {
         return r;
     }
-    return DecodeSpotRegister(std::string(reply, 6));
+    return DecodeSpotRegister(reply);
 }
 
 std::unique_ptr<CCameraJob> CCameraDataWhiteSpotCamera::BeginListing()

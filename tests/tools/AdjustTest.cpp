@@ -15,6 +15,7 @@
 
 #include "model/FileAccess.h"
 #include "model/TempDir.h"
+#include "support/LocalTime.h"
 #include "tools/Adjust.h"
 #include "tools/CsvLog.h"
 
@@ -34,17 +35,6 @@ std::string ReadAll(const std::string& path)
 {
     const std::vector<uint8_t> bytes = FileBytes(path);
     return {bytes.begin(), bytes.end()};
-}
-
-std::tm When(int year, int month, int day, int hour, int minute)
-{
-    std::tm t{};
-    t.tm_year = year - 1900;
-    t.tm_mon = month - 1;
-    t.tm_mday = day;
-    t.tm_hour = hour;
-    t.tm_min = minute;
-    return t;
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 
 #include "model/ParamStore.h"
 #include "model/TempDir.h"
+#include "support/LocalTime.h"
 #include "support/RecordingUi.h"
 
 namespace {
@@ -97,17 +98,6 @@ std::string ReadAll(const std::string& path)
 
 const std::string kHeader =
     "\x93\xFA\x8E\x9E,\x8B\x40\x8E\xED\x96\xBC,\x83\x56\x83\x8A\x83\x41\x83\x8BNo.\r\n";
-
-std::tm When(int year, int month, int day, int hour, int minute)
-{
-    std::tm t{};
-    t.tm_year = year - 1900;
-    t.tm_mon = month - 1;
-    t.tm_mday = day;
-    t.tm_hour = hour;
-    t.tm_min = minute;
-    return t;
-}
 
 }  // namespace
 
