@@ -69,6 +69,14 @@ constexpr double PIXEL_GAIN_UNITY = 1024.0;
 constexpr int TAP_GAIN_MAX = 1023;
 constexpr double TAP_GAIN_OFFSET = 256.0;
 constexpr double TAP_GAIN_UNITY = 768.0;
+// Faults of the level measurement. A hunting left tap: parameter 12 acts this many times as
+// strongly around the sample unit's gain, and every other measurement the stage sits one step
+// higher. One step then moves the green level by about 3, more than the width of the band the
+// adjustment aims at (target +/- 1): the fine steps overshoot, and short of dark and full
+// scale two measurements in a row are never both on target.
+constexpr double HUNTING_STEEPNESS = 20.0;
+// A glaring light box: this many times as bright, so every pixel clips even at gain 0.
+constexpr double GLARE = 16.0;
 
 // Hot pixels: brightness falls off geometrically, a few bright defects and many faint ones.
 constexpr int HOT_PIXEL_COUNT = 88;
@@ -400,12 +408,19 @@ void CameraModel::OnDspWrite(int address, int oldValue, int value)
         return (Working(AREA_COMMON, address16) & 0xFF) << 8 |
                (Working(AREA_COMMON, address16 + 1) & 0xFF);
     };
+    std::array<double, 4> light = LIGHT_BOX;
+    if (m_faults.levelSaturate) {
+        for (double& l : light) {
+            l *= GLARE;
+        }
+    }
     m_measurement.started = true;
     m_measurement.startMs = m_clock.NowMs();
     m_measurement.frames = (Working(AREA_DSP, DSP_FRAME_COUNT) & 0xFF) + 1;
-    m_measurement.frameSums = ChannelSums(reg16(COMMON_DETECT_AREA), reg16(COMMON_DETECT_AREA + 4),
-                                          2 * reg16(COMMON_DETECT_AREA + 2),
-                                          2 * reg16(COMMON_DETECT_AREA + 6), LIGHT_BOX);
+    ++m_measurement.count;
+    m_measurement.frameSums =
+        ChannelSums(reg16(COMMON_DETECT_AREA), reg16(COMMON_DETECT_AREA + 4),
+                    2 * reg16(COMMON_DETECT_AREA + 2), 2 * reg16(COMMON_DETECT_AREA + 6), light);
 }
 
 // ---- The camera's own work --------------------------------------------------------------
@@ -524,12 +539,22 @@ int CameraModel::MeasuredSumByte(int address) const
     return static_cast<int>((sum >> (8 * (DSP_SUM + SUM_BYTES - 1 - address))) & 0xFF);
 }
 
+std::array<double, 2> CameraModel::TapFactors() const
+{
+    const int left = Working(AREA_COMMON, g_paramTable[PARAM_ADJUST_GAIN_LEFT].address);
+    const int right = Working(AREA_COMMON, g_paramTable[PARAM_ADJUST_GAIN_RIGHT].address);
+    std::array<double, 2> tap = {TapFactor(left), TapFactor(right)};
+    if (m_faults.levelOscillate) {
+        const int hunted = left + static_cast<int>(m_measurement.count & 1);
+        tap[0] = std::max(0.0, 1.0 + HUNTING_STEEPNESS * (TapFactor(hunted) - 1.0));
+    }
+    return tap;
+}
+
 std::array<int64_t, 4> CameraModel::ChannelSums(int x0, int y0, int width, int height,
                                                 const std::array<double, 4>& tint) const
 {
-    const double tap[2] = {
-        TapFactor(Working(AREA_COMMON, g_paramTable[PARAM_ADJUST_GAIN_LEFT].address)),
-        TapFactor(Working(AREA_COMMON, g_paramTable[PARAM_ADJUST_GAIN_RIGHT].address))};
+    const std::array<double, 2> tap = TapFactors();
     std::array<double, 4> factor{};
     for (int k = 0; k < 4; ++k) {
         const int gain = (Working(AREA_DSP, DSP_PIXEL_GAIN + 2 * k) & 0x0F) << 8 |

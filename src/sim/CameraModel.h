@@ -81,6 +81,11 @@ public:
         bool whiteSpotOver = false;   // every detection reports "too many" (2)
         bool whiteSpotError = false;  // every detection reports an error value
         bool factoryStuck = false;    // FACTORY SETTING keeps reading 1: the reset never ends
+        // Parameter 12 acts on the left tap many times too steeply, and the stage hunts by a
+        // step between measurements: the adjustment's fine steps overshoot, it never settles.
+        bool levelOscillate = false;
+        // The light box glares: every measured pixel clips at full scale, even at gain 0.
+        bool levelSaturate = false;
     };
     static constexpr int WHITE_SPOT_ERROR_STATUS = 3;
 
@@ -114,6 +119,7 @@ private:
         uint64_t startMs = 0;
         int frames = 0;
         std::array<int64_t, 4> frameSums{};  // one frame's sum per channel R, GR, GB, B
+        unsigned count = 0;                  // measurements started since power-on
     };
 
     static int Slot(int area);  // index of an area's storage, -1 for none
@@ -134,6 +140,8 @@ private:
     void FinishWhiteBalance();
     void FinishWhiteSpotDetection();
     int MeasuredSumByte(int address) const;
+    // What parameters 12 and 13 make of the left and right halves of the picture.
+    std::array<double, 2> TapFactors() const;
     // Sums of one frame per channel over a rectangle, under a lamp of the given tint.
     std::array<int64_t, 4> ChannelSums(int x0, int y0, int width, int height,
                                        const std::array<double, 4>& tint) const;

@@ -82,9 +82,16 @@ std::string ApplyFault(std::string_view fault, SimOptions& options)
     if (name == "factory-stuck") {
         return flag(options.camera.factoryStuck);
     }
+    if (name == "level-oscillate") {
+        return flag(options.camera.levelOscillate);
+    }
+    if (name == "level-saturate") {
+        return flag(options.camera.levelSaturate);
+    }
     return "unknown fault '" + std::string(name) +
            "' (silent, wrong-ack, nak-frames=N, bad-reply=N, noise[=N], no-reply, delay=MS, "
-           "hangup-after=N, white-spot-over, white-spot-error, factory-stuck)";
+           "hangup-after=N, white-spot-over, white-spot-error, factory-stuck, level-oscillate, "
+           "level-saturate)";
 }
 
 std::string ParseSimOptions(const std::vector<std::string>& words, SimOptions& options,
@@ -143,6 +150,12 @@ const char* SimOptionsHelp()
            "                      white-spot-over   white-spot detection reports too many spots\n"
            "                      white-spot-error  white-spot detection reports an error (3)\n"
            "                      factory-stuck   FACTORY SETTING keeps reading 1, never done\n"
+           "                      level-oscillate   the left adjustment gain (12) acts far too\n"
+           "                                        steeply and hunts: the automatic level\n"
+           "                                        adjustment overshoots and never settles\n"
+           "                      level-saturate    the level measurement's light clips every\n"
+           "                                        pixel: the adjustment drives the gain to 0\n"
+           "                                        and stays above its target\n"
            "  --baud N          pace bytes in both directions as a line at N baud would\n"
            "  --trace           log every frame with a time stamp on stderr\n";
 }

@@ -19,7 +19,7 @@ struct SimOptions {
 
 // Applies one fault given as NAME or NAME=N (silent, wrong-ack, nak-frames=N, bad-reply=N,
 // noise[=N], no-reply, delay=MS, hangup-after=N, white-spot-over, white-spot-error,
-// factory-stuck). Returns an empty string or the reason the
+// factory-stuck, level-oscillate, level-saturate). Returns an empty string or the reason the
 // text was refused.
 std::string ApplyFault(std::string_view fault, SimOptions& options);
 

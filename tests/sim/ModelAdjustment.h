@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -17,9 +18,11 @@
 class ModelAdjustment {
 public:
     struct Outcome {
-        int cycles = 0;         // measurements taken
-        bool finished = false;  // three consecutive measurements on target and flat
-        double firstGreen = 0;  // the green level before anything was adjusted
+        int cycles = 0;          // measurements taken
+        bool finished = false;   // three consecutive measurements on target and flat
+        double firstGreen = 0;   // the green level before anything was adjusted
+        double lowestGreen = 0;  // over all measurements
+        double highestGreen = 0;
     };
 
     ModelAdjustment(CameraModel& model, VirtualClock& clock) : m_model(model), m_clock(clock) {}
@@ -75,9 +78,12 @@ public:
         int confirmed = 0;
         while (outcome.cycles < maxCycles) {
             levels = Measure();
+            const double green = levels[ADJ_GREEN];
             if (++outcome.cycles == 1) {
-                outcome.firstGreen = levels[ADJ_GREEN];
+                outcome.firstGreen = outcome.lowestGreen = outcome.highestGreen = green;
             }
+            outcome.lowestGreen = std::min(outcome.lowestGreen, green);
+            outcome.highestGreen = std::max(outcome.highestGreen, green);
             if (autoAdjust) {
                 if (StepGain() && IsFlat(levels)) {
                     autoAdjust = false;
