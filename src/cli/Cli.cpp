@@ -3,6 +3,7 @@
 #include "cli/WhiteSpotCommand.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <csignal>
@@ -26,6 +27,7 @@
 #include "resources/StringTable.h"
 #include "sim/CameraModel.h"
 #include "sim/FakeLineHost.h"
+#include "tools/Adjust.h"
 #include "tools/CommandMenu.h"
 #include "tools/FactoryCheck.h"
 
@@ -87,6 +89,7 @@ constexpr CommandInfo kCommands[] = {
     {"factory-set", 0, true},
     {"check", ARGS_OWN_CHECK, true},
     {"white-spot", ARGS_OWN_CHECK, true},
+    {"info", 0, true},
 };
 
 const CommandInfo* FindCommand(const std::string& name)
@@ -233,6 +236,39 @@ SettingsValues StoredValues(CCameraData& data)
         v[i] = data.GetValue(i, 0);
     }
     return v;
+}
+
+// ---- info: the camera's information block ---------------------------------------------------
+
+struct InfoField {
+    const char* label;  // text output
+    const char* key;    // JSON
+    std::string CameraInfo::*text;
+};
+
+constexpr InfoField kInfoFields[] = {
+    {"Vendor", "vendor", &CameraInfo::vendor},
+    {"Model", "model", &CameraInfo::model},
+    {"Serial number", "serial", &CameraInfo::serial},
+    {"Version", "version", &CameraInfo::version},
+};
+
+// The texts are the camera's bytes, not text of ours: escaped like every other camera data.
+void PrintCameraInfo(std::ostream& out, bool json, const CameraInfo& info)
+{
+    if (json) {
+        const char* separator = "{";
+        for (const InfoField& f : kInfoFields) {
+            out << separator << JsonString(f.key) << ':'
+                << JsonString(info.*f.text, JsonBytes::Raw);
+            separator = ",";
+        }
+        out << "}\n";
+        return;
+    }
+    for (const InfoField& f : kInfoFields) {
+        out << f.label << ": " << EscapeLineBytes(info.*f.text) << '\n';
+    }
 }
 
 // ---- reg: the register editor's rows on the command line ----------------------------------
@@ -776,6 +812,26 @@ int RunCli(const CliOptions& o, std::ostream& out, std::ostream& err)
         PrintRows(out, o.json, StoredValues(data));
         return finish(0);
     }
+    if (cmd == "info") {
+        // The adjustment window's refresh: every word of the block read from the camera, in
+        // order; nothing is printed from a block read only in part.
+        std::array<int, INFO_PARAMS> words{};
+        CUserJob job(data, "info", IDS_JOB_READING);
+        for (int k = 0; k < INFO_PARAMS; ++k) {
+            if (job.CancelRequested()) {
+                return stopped("read");
+            }
+            const int index = INFO_FIRST_PARAM + k;
+            job.OnStep(k + 1, INFO_PARAMS, data.GetParamName(index));
+            if (doc.UploadParam(index) < 0) {
+                return finish(Failed(data));
+            }
+            words[k] = data.GetValue(index, 0);
+        }
+        tracer.Flush();
+        PrintCameraInfo(out, o.json, DecodeCameraInfo(words));
+        return finish(0);
+    }
     if (cmd == "get" || cmd == "set") {
         int index = 0;
         ParseCliNumber(o.args[0], 0, PARAM_COUNT - 2, index);
@@ -943,6 +999,9 @@ const char* CliHelp()
            "                      start the camera's white-spot detection (writing the\n"
            "                      threshold first when given), wait for it and print the spots\n"
            "                      found: \"No. n: x = X,  y = Y\" lines\n"
+           "  info                read the camera's information block (parameters 60..81) and\n"
+           "                      print its vendor, model, serial number and version, one\n"
+           "                      \"Label: text\" line each (camera bytes escaped as for query)\n"
            "\n"
            "Options:\n"
            "  --json          print machine-readable output\n"

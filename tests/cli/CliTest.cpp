@@ -58,6 +58,8 @@ TEST(CliArgs, UsageErrors)
              {"--device"},
              {"--frobnicate", "show", "a.qx"},
              {"show"},
+             {"info"},  // no connection
+             {"--simulate", "info", "all"},
          }) {
         CliOptions o;
         EXPECT_NE(ParseCliArgs(words, o), "") << ::testing::PrintToString(words);
@@ -493,6 +495,69 @@ TEST_F(CliProgram, WhiteSpotDetectionListsTheSpots)
     EXPECT_EQ(Cli({"--simulate", "white-spot", "extra"}).status, EXIT_USAGE);
 }
 
+// The information block as the adjustment window shows it, read from the camera each time.
+TEST_F(CliProgram, InfoPrintsTheCameraInformation)
+{
+    ProcessResult r = Cli({"--simulate", "info"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "Vendor: NORVIK INC.\nModel: VELANCAM-SX\nSerial number: 21X00417\n"
+              "Version: 1.0.3.2\n");
+
+    // A seven-digit serial number written over a real line as the adjustment window writes
+    // it, after its release message: the high byte of 79 stays 0.
+    SimProcess sim;
+    ASSERT_TRUE(sim.Start(VELANCAM_SIM_PATH, {}));
+    const std::string device = sim.DevicePath();
+    ASSERT_EQ(Cli({"--device", device, "send", "46AC77899D0B39"}).status, 0);
+    for (const auto& [index, word] :
+         std::vector<std::pair<const char*, const char*>>{{"82", "23100"},
+                                                          {"76", "0x3231"},
+                                                          {"77", "0x3433"},
+                                                          {"78", "0x3635"},
+                                                          {"79", "0x37"}}) {
+        ASSERT_EQ(Cli({"--device", device, "set", index, word}).status, 0) << index;
+    }
+    r = Cli({"--device", device, "info"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\nSerial number: 1234567\n"), std::string::npos) << r.out;
+}
+
+TEST_F(CliProgram, InfoAsJson)
+{
+    ProcessResult r = Cli({"--simulate", "--json", "info"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "{\"vendor\":\"NORVIK INC.\",\"model\":\"VELANCAM-SX\",\"serial\":\"21X00417\","
+              "\"version\":\"1.0.3.2\"}\n");
+
+    // Every word ESC and 0xFF: neither reaches a terminal or a JSON reader as it is.
+    PtyCamera camera("1BFF00");
+    ASSERT_FALSE(camera.Path().empty());
+    r = Cli({"--device", camera.Path(), "--json", "info"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::string pairs;
+    for (int i = 0; i < 8; ++i) {
+        pairs += "\\u001b\\u00ff";
+    }
+    EXPECT_EQ(r.out, "{\"vendor\":\"" + pairs + "\",\"model\":\"" + pairs + "\",\"serial\":\"" +
+                         pairs.substr(0, 3 * 12 + 6) +
+                         "\",\"version\":\"\\u001b.\\u00ff.\\u001b.\\u00ff\"}\n");
+    r = Cli({"--device", camera.Path(), "info"});
+    EXPECT_NE(r.out.find("\nVersion: \\x1B.\\xFF.\\x1B.\\xFF\n"), std::string::npos) << r.out;
+}
+
+// A camera that stops answering half way through the block: its error, and nothing printed.
+TEST_F(CliProgram, InfoFromACameraThatStopsPrintsNothing)
+{
+    SimProcess sim;
+    ASSERT_TRUE(sim.Start(VELANCAM_SIM_PATH, {"--fault", "hangup-after=10"}));
+    const ProcessResult r = Cli({"--device", sim.DevicePath(), "--json", "info"});
+    EXPECT_EQ(r.status, 11);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "ERROR - Serial communication I/O error.\n");
+}
+
 TEST_F(CliProgram, CameraFailuresExitWithTheirCode)
 {
     SimProcess silent;
@@ -525,7 +590,7 @@ TEST(CliHelpText, ExplainsEveryCommandAndStatus)
     for (const char* word :
          {"read-all", "get INDEX", "set INDEX VALUE", "save FILE", "load FILE", "show FILE",
           "send MESSAGE", "query MESSAGE", "reg read MODE AREA ADDRESS [COUNT]",
-          "reg write MODE AREA ADDRESS DATA", "--json", "--trace", "--simulate", "--cl-lib",
+          "reg write MODE AREA ADDRESS DATA", "info", "--json", "--trace", "--simulate", "--cl-lib",
           "--device", "--com", "64", "65"}) {
         EXPECT_NE(r.out.find(word), std::string::npos) << word;
     }
