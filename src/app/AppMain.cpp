@@ -13,6 +13,7 @@
 #include "app/AppIcon.h"
 #include "app/AppOptions.h"
 #include "app/SimulatedCamera.h"
+#include "app/SingleInstance.h"
 #include "app/TalvoApp.h"
 #include "model/CameraData.h"
 
@@ -55,11 +56,38 @@ int main(int argc, char** argv)
         return EXIT_APP_USAGE;
     }
 
+    // A camera line is one program's: a later start hands its file to the running one. A
+    // simulated camera is a camera of its own, so a simulation runs beside it.
+    std::unique_ptr<CSingleInstance> instance;
+    if (!options.simulate) {
+        instance = std::make_unique<CSingleInstance>();
+        switch (instance->ClaimOrHandOver(QFile::decodeName(QByteArray::fromStdString(options.file)))) {
+            case CSingleInstance::Claim::HandedOver:
+                return 0;
+            case CSingleInstance::Claim::NoAnswer:
+                std::fprintf(stderr,
+                             "velancam: the program is already running but does not answer; "
+                             "end it, or wait until it is ready, and try again\n");
+                return EXIT_START_FAILED;
+            case CSingleInstance::Claim::Claimed:
+            case CSingleInstance::Claim::Unavailable:
+                break;
+        }
+    }
+
     int status = 0;
     {
         CTalvoApp app(programName);
-        status = app.InitInstance(options) ? QApplication::exec() : app.GetExitCode();
+        if (app.InitInstance(options)) {
+            if (instance) {
+                instance->ServeApp(app);
+            }
+            status = QApplication::exec();
+        } else {
+            status = app.GetExitCode();
+        }
         app.ExitInstance();
+        instance.reset();  // it serves this application only
     }
     // The simulated camera goes away with this function; the link to it goes first.
     theCameraData.ClosePort();
