@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <string>
 
@@ -36,7 +37,7 @@ public:
         WriteRegByte(ADJ_TARGET_FPGA, ADJ_REG_ADJUST_MODE, 1);
         ReadPixelGains();
         gain = m_model.ParamValue(PARAM_GAIN_LEFT);
-        for (int k = 0; k < 4; ++k) {
+        for (int k = 0; k < static_cast<int>(ADJ_DEFAULT_AREA.size()); ++k) {
             WriteRegByte(ADJ_TARGET_FPGA, ADJ_REG_DETECT_AREA + 2 * k, ADJ_DEFAULT_AREA[k] >> 8);
             WriteRegByte(ADJ_TARGET_FPGA, ADJ_REG_DETECT_AREA + 2 * k + 1,
                          ADJ_DEFAULT_AREA[k] & 0xFF);
