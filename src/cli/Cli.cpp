@@ -127,6 +127,18 @@ public:
         return buttons == Buttons::YesNo ? IDNO : buttons == Buttons::Ok ? IDOK : IDCANCEL;
     }
 
+    // Why it happened follows the operator text, a line each, as the tool's own remarks.
+    int MessageBoxWithDetail(const std::string& text, const std::string& detail,
+                             const std::string& caption, Icon icon, Buttons buttons) override
+    {
+        const int answer = MessageBox(text, caption, icon, buttons);
+        std::istringstream lines(detail);
+        for (std::string line; std::getline(lines, line);) {
+            m_err << "velancam-cli: " << line << '\n';
+        }
+        return answer;
+    }
+
     // A signal stops retries after the attempt in progress, and jobs between two parameters.
     bool StopRequested() override { return g_stopSignal != 0; }
     void OnJobStep(int step, int total, const std::string& /*text*/) override
@@ -762,10 +774,7 @@ int RunCli(const CliOptions& o, std::ostream& out, std::ostream& err)
             r = data.OpenComPort(o.com, 9600);
             break;
         case CliOptions::Path::CameraLink:
-            r = data.OpenCameraLink(o.device);
-            if (r < 0 && !data.GetLoadError().empty()) {
-                err << "velancam-cli: " << data.GetLoadError() << '\n';
-            }
+            r = data.OpenCameraLink(o.device);  // a refusal's reason is in its message
             if (r == 0 && !CCommPort::IsCameraLinkOpen()) {
                 r = -1;  // the board did not open; its message is already on stderr
             }

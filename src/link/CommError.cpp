@@ -1,11 +1,14 @@
 #include "link/CommError.h"
 
+#include <utility>
+
 #include "resources/StringTable.h"
 
 int CCommError::SetError(int code)
 {
     if (code != 1) {
         m_error = code;
+        m_detail.clear();
     } else if (m_error == 0) {
         // A failure whose lower layers recorded nothing must still read as a failure to the
         // caller; code 1 is the text for exactly this situation.
@@ -14,15 +17,32 @@ int CCommError::SetError(int code)
     return -m_error;
 }
 
+int CCommError::SetError(int code, std::string detail)
+{
+    // Code 1 over an earlier cause keeps that cause, and its detail with it.
+    const bool takesDetail = code != 1 || m_error == 0;
+    const int r = SetError(code);
+    if (takesDetail) {
+        m_detail = std::move(detail);
+    }
+    return r;
+}
+
 int CCommError::SetSoftwareError()
 {
     m_error = 1;
+    m_detail.clear();
     return -1;
 }
 
 std::string CCommError::GetErrorText() const
 {
-    const std::string message = FormatString(LoadString(ErrorText(m_error)), {""});
+    return ErrorMessage(m_error);
+}
+
+std::string CCommError::ErrorMessage(int code)
+{
+    const std::string message = FormatString(LoadString(ErrorText(code)), {""});
     return FormatString(LoadString(IDS_ERROR_WRAPPER), {message});
 }
 

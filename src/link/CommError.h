@@ -10,6 +10,10 @@ public:
     virtual ~CCommError() = default;
 
     int SetError(int code);
+    // The same, with why it happened in the operator's words (which device, what the system
+    // said), shown under the code's own text. Recording any other code drops it; code 1 keeps
+    // the detail with the cause it belongs to.
+    int SetError(int code, std::string detail);
     // Records code 1 whatever was recorded before: the program itself did something wrong
     // (a camera exchange started inside another), and no earlier cause may hide that.
     int SetSoftwareError();
@@ -17,6 +21,10 @@ public:
 
     // "ERROR - %1" around the text of the recorded code.
     std::string GetErrorText() const;
+    // The same for any code.
+    static std::string ErrorMessage(int code);
+    // Why the recorded failure happened, or "" when there is nothing to add to its text.
+    const std::string& GetErrorDetail() const { return m_detail; }
 
     // String id of the text for a code; codes outside 0..27 get the text of code 1.
     static unsigned ErrorText(int code);
@@ -25,4 +33,5 @@ public:
 
 private:
     int m_error = 0;
+    std::string m_detail;
 };

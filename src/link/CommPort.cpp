@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "link/CameraLinkApi.h"
 #include "link/UserInterface.h"
@@ -92,9 +93,10 @@ int CCommPort::OpenSerial(int port, int speed, int byteSize, int stopBits, int p
     m_speed = speed;
 
     SerialPlatform& platform = m_platform != nullptr ? *m_platform : DefaultSerialPlatform();
-    m_device = platform.OpenPort(port);
+    std::string whyNot;
+    m_device = platform.OpenPort(port, whyNot);
     if (!m_device) {
-        return SetError(4);
+        return SetError(4, std::move(whyNot));
     }
     SerialSettings settings;
     settings.speed = speed;
@@ -122,7 +124,7 @@ int CCommPort::LoadCameraLinkLibrary(const std::string& fileName)
     SharedLibrary library;
     if (!library.Open(fileName)) {
         m_loadError = library.LastError();
-        return SetError(4);
+        return SetError(4, m_loadError);
     }
     CameraLinkState entry;
     entry.init = library.Function<ClSerialInitFn>("clSerialInit");
@@ -137,7 +139,7 @@ int CCommPort::LoadCameraLinkLibrary(const std::string& fileName)
     if (missing != nullptr) {
         // Not a Camera Link serial library: refuse it before calling anything in it.
         m_loadError = fileName + " is not a Camera Link serial library: it has no " + missing;
-        return SetError(4);
+        return SetError(4, m_loadError);
     }
     // The library is never unloaded: its entry points stay in use until the process ends.
     library.KeepLoaded();

@@ -16,6 +16,16 @@ public:
     virtual int MessageBox(const std::string& text, const std::string& caption, Icon icon,
                            Buttons buttons = Buttons::Ok) = 0;
 
+    // The same, with a detail under the text: why it happened (which device, what the system
+    // said). The text stays as it is; without a detail this is MessageBox. By default the
+    // detail follows the text after a blank line.
+    virtual int MessageBoxWithDetail(const std::string& text, const std::string& detail,
+                                     const std::string& caption, Icon icon,
+                                     Buttons buttons = Buttons::Ok)
+    {
+        return MessageBox(detail.empty() ? text : text + "\n\n" + detail, caption, icon, buttons);
+    }
+
     // Whether a main window exists to show status texts in.
     virtual bool HasMainWindow() const { return false; }
 

@@ -160,6 +160,9 @@ void CCameraData::ShowProgress(int index, unsigned stringId)
 
 void CCameraData::ReportError()
 {
-    TheUserInterface().MessageBox(GetErrorText(), AppTitle(), CUserInterface::Icon::Stop,
-                                  CUserInterface::Buttons::Ok);
+    // The reason, when the failure has one (which device, what the system said), goes under
+    // the text.
+    TheUserInterface().MessageBoxWithDetail(GetErrorText(), GetErrorDetail(), AppTitle(),
+                                            CUserInterface::Icon::Stop,
+                                            CUserInterface::Buttons::Ok);
 }

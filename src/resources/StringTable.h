@@ -81,6 +81,31 @@ inline constexpr unsigned IDS_ADJ_LOGGED = 63072;            // "Serial number %
 inline constexpr unsigned IDS_ADJ_LOG_NOT_OPENED = 63073;    // "%1 could not be opened: %2"
 inline constexpr unsigned IDS_ADJ_LOG_NOT_WRITTEN = 63074;   // "%1 could not be written: %2 ..."
 
+// Serial ports: why one did not open (shown under the error text), where a COM port's device
+// comes from, and the port mapping window's messages.
+inline constexpr unsigned IDS_PORT_DETAIL_LINE = 63140;        // "COM %1: %2 (%3)"
+inline constexpr unsigned IDS_PORT_SET_BY = 63141;             // "set by %1"
+inline constexpr unsigned IDS_PORT_FROM_PROFILE = 63142;       // "from the profile's %1"
+inline constexpr unsigned IDS_PORT_DEFAULT = 63143;            // "default"
+inline constexpr unsigned IDS_PORT_NOT_FOUND = 63144;          // "No such device: nothing ..."
+inline constexpr unsigned IDS_PORT_NO_HARDWARE = 63145;        // "No such device: no serial ..."
+inline constexpr unsigned IDS_PORT_IN_USE = 63146;             // "In use by another program."
+inline constexpr unsigned IDS_PORT_IN_USE_BY = 63147;          // "In use by another program: %1."
+inline constexpr unsigned IDS_PORT_HOLDER = 63148;             // "%1 (process %2)"
+inline constexpr unsigned IDS_PORT_DENIED_GROUP = 63149;       // "Permission denied. Join the %1 ..."
+inline constexpr unsigned IDS_PORT_DENIED_MODE = 63150;        // "Permission denied: ... (mode %1)"
+inline constexpr unsigned IDS_PORT_NOT_SERIAL = 63151;         // "Not a serial device."
+inline constexpr unsigned IDS_PORT_MODEM_LINES = 63152;        // "The handshake lines ...: %1."
+inline constexpr unsigned IDS_PORT_OPEN_FAILED = 63153;        // "Cannot open it: %1."
+inline constexpr unsigned IDS_PORT_BAD_PROFILE_ENTRY = 63154;  // "The profile's entry is no ..."
+inline constexpr unsigned IDS_PORT_NOT_PRESENT = 63155;        // "not present"
+inline constexpr unsigned IDS_PORT_PROFILE_NOT_WRITTEN = 63156;  // "The profile could not be ..."
+inline constexpr unsigned IDS_PORT_ASSIGNED = 63157;           // "COM %1 is now %2."
+inline constexpr unsigned IDS_PORT_MOVED = 63158;              // "COM %1 is now %2 (no longer ..."
+inline constexpr unsigned IDS_PORT_UNASSIGNED = 63159;         // "COM %1 is back to its default ..."
+inline constexpr unsigned IDS_PORT_ENV_WINS = 63160;           // "%1 is set, so COM %2 stays ..."
+inline constexpr unsigned IDS_PORT_NONE_FOUND = 63161;         // "No serial devices found."
+
 // Error texts: 62101..62129 (62127 is the "ERROR - %1" wrapper, not a code).
 inline constexpr unsigned IDS_ERROR_FIRST = 62101;
 inline constexpr unsigned IDS_ERROR_WRAPPER = 62127;

@@ -570,9 +570,19 @@ TEST_F(CliProgram, CameraFailuresExitWithTheirCode)
     EXPECT_EQ(r.status, 5);
     EXPECT_EQ(r.err, "ERROR - Communication time out detected.\nCheck the connection.\n");
 
+    // The operator text, then why: the port, its device and where that came from, the reason.
+    std::ofstream(File("not-a-device")) << "a plain file\n";
     r = Cli({"--device", File("not-a-device"), "get", "3"});
     EXPECT_EQ(r.status, 4);
-    EXPECT_EQ(r.err, "ERROR - Can not open communciation port.\n");
+    EXPECT_EQ(r.err, "ERROR - Can not open communciation port.\nvelancam-cli: COM 1: " +
+                         File("not-a-device") +
+                         " (set by VELANCAM_COM1)\nvelancam-cli: Not a serial device.\n");
+    r = Cli({"--device", "/nonexistent/ttyUSB9", "get", "3"});
+    EXPECT_EQ(r.status, 4);
+    EXPECT_EQ(r.err,
+              "ERROR - Can not open communciation port.\nvelancam-cli: COM 1: /nonexistent/ttyUSB9 "
+              "(set by VELANCAM_COM1)\nvelancam-cli: No such device: nothing is there. Is the "
+              "serial adapter plugged in?\n");
     EXPECT_EQ(Cli({"--com", "11", "get", "3"}).status, 2);
 
     // A serial library that cannot be loaded: the operator text, then the loader's reason.
@@ -581,6 +591,7 @@ TEST_F(CliProgram, CameraFailuresExitWithTheirCode)
     EXPECT_EQ(r.err.rfind("ERROR - Can not open communciation port.\nvelancam-cli: ", 0), 0u)
         << r.err;
     EXPECT_NE(r.err.find("libmissing.so"), std::string::npos) << r.err;
+    EXPECT_EQ(CountLines(r.err), 2) << "the reason once: " << r.err;
 }
 
 TEST(CliHelpText, ExplainsEveryCommandAndStatus)

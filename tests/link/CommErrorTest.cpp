@@ -70,3 +70,28 @@ INSTANTIATE_TEST_SUITE_P(
                     FlagCase{CE_DNS, 17}, FlagCase{CE_PTO, 18}, FlagCase{CE_OOP, 19},
                     FlagCase{CE_BREAK | CE_FRAME, 9}, FlagCase{CE_MODE | CE_OOP | CE_BREAK, 12},
                     FlagCase{CE_RXPARITY | CE_OVERRUN, 13}, FlagCase{0x4000, 5}));
+
+// The reason under a failure's text belongs to the cause it explains: code 1 keeps both, and
+// any other cause replaces both.
+TEST(CommError, DetailGoesWithItsCause)
+{
+    CCommError e;
+    EXPECT_EQ(e.SetError(4, "COM 3: /dev/ttyUSB0 (default)\nIn use by another program."), -4);
+    EXPECT_EQ(e.GetErrorText(), "ERROR - Can not open communciation port.");
+    EXPECT_EQ(e.GetErrorDetail(), "COM 3: /dev/ttyUSB0 (default)\nIn use by another program.");
+
+    EXPECT_EQ(e.SetError(1), -4);
+    EXPECT_EQ(e.SetError(1, "a later exit's own words"), -4);
+    EXPECT_EQ(e.GetErrorDetail(), "COM 3: /dev/ttyUSB0 (default)\nIn use by another program.");
+
+    EXPECT_EQ(e.SetError(5), -5);
+    EXPECT_EQ(e.GetErrorDetail(), "");
+    EXPECT_EQ(e.SetError(4, "why"), -4);
+    EXPECT_EQ(e.SetSoftwareError(), -1);
+    EXPECT_EQ(e.GetErrorDetail(), "");
+
+    // Code 1 with nothing recorded before is the cause itself.
+    CCommError first;
+    EXPECT_EQ(first.SetError(1, "why"), -1);
+    EXPECT_EQ(first.GetErrorDetail(), "why");
+}

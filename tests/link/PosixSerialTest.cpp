@@ -2,21 +2,32 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <pty.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "link/CommPort.h"
 #include "link/platform/posix/PosixSerialDevice.h"
+#include "link/platform/posix/SerialOpenError.h"
+#include "model/TempDir.h"
 #include "sim/CameraResponder.h"
 #include "sim/RegisterFile.h"
 
@@ -68,6 +79,158 @@ TEST_F(PosixComPortMapping, EnvironmentBeatsProfileWhichBeatsTheDefault)
     setenv("VELANCAM_COM3", "/dev/pts/9", 1);
     EXPECT_EQ(ComPortDevicePath(3), "/dev/pts/9");
     EXPECT_EQ(ComPortDevicePath(4), "/dev/ttyS3");
+}
+
+// ---- Why a device did not open ----------------------------------------------
+
+TEST(OpenFailureReason, SaysWhatToDoAboutIt)
+{
+    struct Case {
+        const char* name;
+        OpenFailureFacts facts;
+        const char* reason;
+    };
+    const auto facts = [](int error, std::string group = {}, bool inGroup = false,
+                          std::vector<std::string> holders = {}, bool modemLines = false) {
+        OpenFailureFacts f;
+        f.error = error;
+        f.group = std::move(group);
+        f.inGroup = inGroup;
+        f.holders = std::move(holders);
+        f.modemLines = modemLines;
+        return f;
+    };
+    const std::vector<Case> cases = {
+        {"nothing there", facts(ENOENT),
+         "No such device: nothing is there. Is the serial adapter plugged in?"},
+        {"a folder on the way is a file", facts(ENOTDIR),
+         "No such device: nothing is there. Is the serial adapter plugged in?"},
+        {"no UART behind the node", facts(ENXIO),
+         "No such device: no serial port answers behind this device file."},
+        {"driver gone", facts(ENODEV),
+         "No such device: no serial port answers behind this device file."},
+        {"port without hardware", facts(EIO),
+         "No such device: no serial port answers behind this device file."},
+        {"exclusive flag of another program", facts(EBUSY), "In use by another program."},
+        {"lock of another instance", facts(EWOULDBLOCK, {}, false, {"velancam (process 4242)"}),
+         "In use by another program: velancam (process 4242)."},
+        {"several holders", facts(EBUSY, {}, false, {"minicom (process 7)", "cat (process 9)"}),
+         "In use by another program: minicom (process 7), cat (process 9)."},
+        {"not in the device's group", facts(EACCES, "dialout"),
+         "Permission denied. Join the dialout group: sudo usermod -aG dialout $USER, then log in "
+         "again."},
+        {"the device's own group", facts(EACCES, "uucp"),
+         "Permission denied. Join the uucp group: sudo usermod -aG uucp $USER, then log in "
+         "again."},
+        {"nobody joins root's group for a port", facts(EPERM, "root"),
+         "Permission denied. Join the dialout group: sudo usermod -aG dialout $USER, then log in "
+         "again."},
+        {"group unknown", facts(EACCES),
+         "Permission denied. Join the dialout group: sudo usermod -aG dialout $USER, then log in "
+         "again."},
+        {"in the group, but the mode keeps us out", facts(EACCES, "dialout", true),
+         "Permission denied: the device file's permissions (mode 0000) let you neither read nor "
+         "write it."},
+        {"a file or a console", facts(ENOTTY), "Not a serial device."},
+        {"a folder", facts(EISDIR), "Not a serial device."},
+        {"handshake lines", facts(EIO, {}, false, {}, true),
+         "The handshake lines (DTR, RTS) could not be raised: Input/output error."},
+        {"anything else", facts(ELOOP), "Cannot open it: Too many levels of symbolic links."},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(OpenFailureReason(c.facts), c.reason) << c.name;
+    }
+}
+
+// What a process without privileges is told when it opens `path`. Run as root, the open
+// happens in a child that has given its privileges up; nullopt when that cannot be done.
+std::optional<std::string> ReasonWithoutPrivileges(const std::string& path)
+{
+    std::string why;
+    if (geteuid() != 0) {
+        EXPECT_EQ(PosixSerialDevice::Open(path, &why), nullptr);
+        return why;
+    }
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) {
+        return std::nullopt;
+    }
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(pipeFds[0]);
+        const gid_t nogroup = 65534;
+        if (setgroups(0, nullptr) != 0 || setgid(nogroup) != 0 || setuid(65534) != 0) {
+            _exit(2);
+        }
+        const bool opened = PosixSerialDevice::Open(path, &why) != nullptr;
+        [[maybe_unused]] const ssize_t n = write(pipeFds[1], why.data(), why.size());
+        _exit(opened ? 1 : 0);
+    }
+    close(pipeFds[1]);
+    std::string got;
+    char buffer[512];
+    for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;) {
+        got.append(buffer, static_cast<size_t>(n));
+    }
+    close(pipeFds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) == 2) {
+        return std::nullopt;
+    }
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the device opened without privileges";
+    return got;
+}
+
+// Another process that holds `path` the way this program does, until it is destroyed.
+class OtherHolder {
+public:
+    explicit OtherHolder(const std::string& path)
+    {
+        int ready[2];
+        if (pipe(ready) != 0) {
+            return;
+        }
+        m_pid = fork();
+        if (m_pid == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            close(ready[0]);
+            auto device = PosixSerialDevice::Open(path);
+            const char answer = device ? 'y' : 'n';
+            [[maybe_unused]] const ssize_t n = write(ready[1], &answer, 1);
+            for (;;) {
+                pause();
+            }
+        }
+        close(ready[1]);
+        char answer = 0;
+        m_holding = m_pid > 0 && read(ready[0], &answer, 1) == 1 && answer == 'y';
+        close(ready[0]);
+    }
+    ~OtherHolder()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    OtherHolder(const OtherHolder&) = delete;
+    OtherHolder& operator=(const OtherHolder&) = delete;
+
+    bool Holding() const { return m_holding; }
+    pid_t Pid() const { return m_pid; }
+
+private:
+    pid_t m_pid = -1;
+    bool m_holding = false;
+};
+
+std::string OwnProgramName()
+{
+    std::string name;
+    std::ifstream comm("/proc/self/comm");
+    std::getline(comm, name);
+    return name;
 }
 
 // ---- Line settings to termios -----------------------------------------------
@@ -285,6 +448,79 @@ TEST_F(PosixPty, PortIsHeldExclusivelyUntilClosed)
 
     first.ClosePort();
     EXPECT_EQ(second.OpenSerial8N1(kPort, 9600), 0);
+}
+
+// The operator text stays as it is; the detail under it names the port, its device and where
+// the mapping came from, then says why.
+TEST_F(PosixPty, OpenFailuresSayWhy)
+{
+    TempDir dir;
+    chmod(dir.File("").c_str(), 0755);  // a process without privileges may look inside
+    const std::string locked = dir.File("ttyLOCKED");
+    PutFile(locked, {});
+    ASSERT_EQ(chmod(locked.c_str(), 0), 0);
+
+    struct Case {
+        const char* name;
+        std::string path;
+        std::function<std::shared_ptr<void>()> hold;  // what keeps the device busy meanwhile
+        std::string reason;
+    };
+    CCommPort self;
+    std::shared_ptr<OtherHolder> other;
+    const std::vector<Case> cases = {
+        {"nothing there", "/nonexistent/velancam-tty", nullptr,
+         "No such device: nothing is there. Is the serial adapter plugged in?"},
+        {"not a terminal", "/dev/null", nullptr, "Not a serial device."},
+        {"a folder", dir.File(""), nullptr, "Not a serial device."},
+        {"held by another port of this program", m_slavePath,
+         [&]() -> std::shared_ptr<void> {
+             EXPECT_EQ(self.OpenSerial8N1(kPort, 9600), 0);
+             return std::shared_ptr<void>(nullptr, [&](void*) { self.ClosePort(); });
+         },
+         "In use by another program."},
+        {"held by another process", m_slavePath,
+         [&]() -> std::shared_ptr<void> {
+             other = std::make_shared<OtherHolder>(m_slavePath);
+             EXPECT_TRUE(other->Holding());
+             return other;
+         },
+         ""},  // names the holder; filled in below
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setenv(kPortVariable, c.path.c_str(), 1);
+        const std::shared_ptr<void> busy = c.hold ? c.hold() : nullptr;
+        const std::string reason =
+            !c.reason.empty() ? c.reason
+                              : "In use by another program: " + OwnProgramName() + " (process " +
+                                    std::to_string(other->Pid()) + ").";
+        CCommPort port;
+        EXPECT_EQ(port.OpenSerial8N1(kPort, 9600), -4);
+        EXPECT_FALSE(port.IsComOpen());
+        EXPECT_EQ(port.GetErrorText(), "ERROR - Can not open communciation port.");
+        EXPECT_EQ(port.GetErrorDetail(),
+                  "COM 7: " + c.path + " (set by VELANCAM_COM7)\n" + reason);
+    }
+    // The lock goes with its holder.
+    other.reset();
+    setenv(kPortVariable, m_slavePath.c_str(), 1);
+    CCommPort port;
+    EXPECT_EQ(port.OpenSerial8N1(kPort, 9600), 0);
+    EXPECT_EQ(port.GetErrorDetail(), "");
+
+    const std::optional<std::string> denied = ReasonWithoutPrivileges(locked);
+    if (!denied) {
+        GTEST_SKIP() << "cannot give up root's privileges here to see a refusal";
+    }
+    // Without privileges in a file's group (root's here) the advice is the serial group; the
+    // owner of a file with mode 000 is told about the mode instead.
+    EXPECT_EQ(*denied,
+              geteuid() == 0
+                  ? "Permission denied. Join the dialout group: sudo usermod -aG dialout $USER, "
+                    "then log in again."
+                  : "Permission denied: the device file's permissions (mode 0000) let you "
+                    "neither read nor write it.");
 }
 
 TEST_F(PosixPty, RefusedSpeedLeavesThePortOpen)

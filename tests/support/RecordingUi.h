@@ -13,6 +13,7 @@ public:
         std::string caption;
         Icon icon;
         Buttons buttons;
+        std::string detail;  // shown under the text
     };
 
     RecordingUi() { SetUserInterface(this); }
@@ -21,7 +22,13 @@ public:
     int MessageBox(const std::string& text, const std::string& caption, Icon icon,
                    Buttons buttons) override
     {
-        boxes.push_back({text, caption, icon, buttons});
+        boxes.push_back({text, caption, icon, buttons, {}});
+        return answer;
+    }
+    int MessageBoxWithDetail(const std::string& text, const std::string& detail,
+                             const std::string& caption, Icon icon, Buttons buttons) override
+    {
+        boxes.push_back({text, caption, icon, buttons, detail});
         return answer;
     }
     bool HasMainWindow() const override { return mainWindow; }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 class Clock;
 
@@ -76,8 +77,9 @@ class SerialPlatform {
 public:
     virtual ~SerialPlatform() = default;
 
-    // Opens COM port `port` for exclusive use; nullptr when it cannot be opened.
-    virtual std::unique_ptr<SerialDevice> OpenPort(int port) = 0;
+    // Opens COM port `port` for exclusive use; nullptr when it cannot be opened, with why in
+    // `whyNot` for the operator (which device, what the system said; "" when nothing is known).
+    virtual std::unique_ptr<SerialDevice> OpenPort(int port, std::string& whyNot) = 0;
 
     virtual Clock& GetClock() = 0;
 };

@@ -160,11 +160,17 @@ FakeLine* FakeSerialPlatform::Line(int port)
     return it == m_lines.end() ? nullptr : it->second.get();
 }
 
-std::unique_ptr<SerialDevice> FakeSerialPlatform::OpenPort(int port)
+std::unique_ptr<SerialDevice> FakeSerialPlatform::OpenPort(int port, std::string& whyNot)
 {
     FakeLine* line = Line(port);
-    if (line == nullptr || line->IsOpen()) {
-        return nullptr;  // no such port, or in use (ports are opened exclusively)
+    if (line == nullptr) {
+        whyNot = "COM " + std::to_string(port) + ": no such fake line";
+        return nullptr;
     }
+    if (line->IsOpen()) {
+        whyNot = "COM " + std::to_string(port) + ": the fake line is open already";
+        return nullptr;  // ports are opened exclusively
+    }
+    whyNot.clear();
     return std::make_unique<FakeSerialDevice>(*line);
 }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -107,7 +108,7 @@ public:
     FakeLine& AddPort(int port);
     FakeLine* Line(int port);
 
-    std::unique_ptr<SerialDevice> OpenPort(int port) override;
+    std::unique_ptr<SerialDevice> OpenPort(int port, std::string& whyNot) override;
     Clock& GetClock() override { return m_clock; }
     VirtualClock& Virtual() { return m_clock; }
 

@@ -12,10 +12,10 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdlib>
 #include <utility>
 
 #include "link/platform/Clock.h"
+#include "link/platform/posix/SerialOpenError.h"
 
 #ifdef __linux__
 #include <linux/serial.h>
@@ -32,12 +32,6 @@ bool IsPseudoTerminal(int fd)
     }
     const unsigned m = major(st.st_rdev);
     return m >= 136 && m <= 143;
-}
-
-std::function<std::string(int)>& ProfileLookup()
-{
-    static std::function<std::string(int)> lookup;
-    return lookup;
 }
 
 struct SpeedCode {
@@ -98,29 +92,6 @@ bool IsGoneError(int error)
 constexpr short kHangUpEvents = POLLHUP | POLLERR | POLLNVAL;
 
 }  // namespace
-
-// ---- Port mapping -----------------------------------------------------------
-
-std::string ComPortDevicePath(int port)
-{
-    const std::string variable = "VELANCAM_COM" + std::to_string(port);
-    if (const char* value = std::getenv(variable.c_str()); value != nullptr && *value != '\0') {
-        return value;
-    }
-    if (const auto& lookup = ProfileLookup()) {
-        std::string path = lookup(port);
-        if (!path.empty()) {
-            return path;
-        }
-    }
-    // Port 0 becomes /dev/ttyS-1, which simply does not open.
-    return "/dev/ttyS" + std::to_string(port - 1);
-}
-
-void SetComPortProfileLookup(std::function<std::string(int port)> lookup)
-{
-    ProfileLookup() = std::move(lookup);
-}
 
 // ---- Line settings ----------------------------------------------------------
 
@@ -209,21 +180,29 @@ bool ApplySerialSettings(const SerialSettings& settings, termios& tio)
 
 // ---- PosixSerialDevice ------------------------------------------------------
 
-std::unique_ptr<PosixSerialDevice> PosixSerialDevice::Open(const std::string& path)
+std::unique_ptr<PosixSerialDevice> PosixSerialDevice::Open(const std::string& path,
+                                                          std::string* whyNot)
 {
+    // Keeps errno of the step that failed, for the operator.
+    const auto refuse = [&](int error, bool modemLines = false) {
+        if (whyNot != nullptr) {
+            *whyNot = OpenFailureReason(GatherOpenFailureFacts(path, error, modemLines));
+        }
+        return nullptr;
+    };
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        return nullptr;
+        return refuse(errno);
     }
     // From here on the device owns the descriptor, so every refusal below closes it.
     std::unique_ptr<PosixSerialDevice> device(new PosixSerialDevice(fd));
     if (!::isatty(fd)) {
-        return nullptr;
+        return refuse(ENOTTY);
     }
     // The lock keeps out other instances of this program; TIOCEXCL keeps out other programs
     // (those without privileges, at least).
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        return nullptr;
+        return refuse(errno);
     }
     // Not on pseudo-terminals: the far end (a simulator) may hold the line open for ever, so
     // the flag would outlive a client that died and lock out the next one. The lock is enough.
@@ -234,7 +213,8 @@ std::unique_ptr<PosixSerialDevice> PosixSerialDevice::Open(const std::string& pa
     // The camera's line driver is powered from the handshake lines.
     int lines = TIOCM_DTR | TIOCM_RTS;
     if (::ioctl(fd, TIOCMBIS, &lines) != 0 && errno != ENOTTY && errno != EINVAL) {
-        return nullptr;  // pseudo-terminals have no modem lines; anything else is a real fault
+        // Pseudo-terminals have no modem lines; anything else is a real fault.
+        return refuse(errno, true);
     }
 
     device->m_haveCounters = device->ReadCounters(device->m_counters);
@@ -470,9 +450,17 @@ uint32_t PosixSerialDevice::TakeLineErrors()
 
 // ---- PosixSerialPlatform ----------------------------------------------------
 
-std::unique_ptr<SerialDevice> PosixSerialPlatform::OpenPort(int port)
+std::unique_ptr<SerialDevice> PosixSerialPlatform::OpenPort(int port, std::string& whyNot)
 {
-    return PosixSerialDevice::Open(ComPortDevicePath(port));
+    const ComPortMapping mapping = ResolveComPort(port);
+    if (!mapping.problem.empty()) {
+        whyNot = ComPortOpenFailureDetail(mapping, mapping.problem);
+        return nullptr;
+    }
+    std::string reason;
+    std::unique_ptr<SerialDevice> device = PosixSerialDevice::Open(mapping.path, &reason);
+    whyNot = device ? std::string() : ComPortOpenFailureDetail(mapping, reason);
+    return device;
 }
 
 Clock& PosixSerialPlatform::GetClock()

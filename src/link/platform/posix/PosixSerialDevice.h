@@ -1,21 +1,13 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 
 #include "link/platform/SerialDevice.h"
+#include "link/platform/posix/ComPortMap.h"
 
 struct termios;
-
-// The device path behind COM port `port`: the environment variable VELANCAM_COM<port> when it
-// is set and not empty, else the profile's entry for the port, else /dev/ttyS<port-1>.
-std::string ComPortDevicePath(int port);
-
-// Where the profile's port entries come from: the function returns the path configured for a
-// port, or "" when there is none. An empty function means no profile (the default).
-void SetComPortProfileLookup(std::function<std::string(int port)> lookup);
 
 // Puts the line settings into a terminal description: raw bytes, no flow control of either
 // kind, reads that never wait. False when the settings name something the line cannot do.
@@ -25,8 +17,9 @@ bool ApplySerialSettings(const SerialSettings& settings, termios& tio);
 class PosixSerialDevice : public SerialDevice {
 public:
     // Opens `path` for exclusive use with DTR and RTS raised; nullptr when it does not exist,
-    // is not a terminal, or someone else holds it.
-    static std::unique_ptr<PosixSerialDevice> Open(const std::string& path);
+    // is not a terminal, or someone else holds it, with the reason in `whyNot` when given.
+    static std::unique_ptr<PosixSerialDevice> Open(const std::string& path,
+                                                   std::string* whyNot = nullptr);
 
     ~PosixSerialDevice() override;
     PosixSerialDevice(const PosixSerialDevice&) = delete;
@@ -70,6 +63,7 @@ private:
 // COM ports on termios devices, timed by the steady clock.
 class PosixSerialPlatform : public SerialPlatform {
 public:
-    std::unique_ptr<SerialDevice> OpenPort(int port) override;
+    // A port whose profile entry names no usable device is refused before anything opens.
+    std::unique_ptr<SerialDevice> OpenPort(int port, std::string& whyNot) override;
     Clock& GetClock() override;
 };
