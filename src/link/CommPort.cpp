@@ -476,10 +476,11 @@ int CCommPort::WaitAck(int timeoutMs)
 
 namespace {
 
-// Marks the port busy for one exchange and tells the user interface.
+// Marks the port busy for one exchange and tells the user interface, when it ends, that it
+// ended and how it went.
 class ExchangeScope {
 public:
-    explicit ExchangeScope(bool& busy) : m_busy(busy)
+    ExchangeScope(bool& busy, const CCommError& error) : m_busy(busy), m_error(error)
     {
         m_busy = true;
         TheUserInterface().OnExchangeBegin();
@@ -487,13 +488,24 @@ public:
     ~ExchangeScope()
     {
         m_busy = false;
-        TheUserInterface().OnExchangeEnd();
+        CUserInterface& ui = TheUserInterface();
+        ui.OnExchangeEnd();
+        ui.OnExchangeResult(m_result >= 0 ? 0 : m_error.GetError());
     }
     ExchangeScope(const ExchangeScope&) = delete;
     ExchangeScope& operator=(const ExchangeScope&) = delete;
 
+    // The exchange's result, passed through.
+    int Result(int r)
+    {
+        m_result = r;
+        return r;
+    }
+
 private:
     bool& m_busy;
+    const CCommError& m_error;
+    int m_result = -1;
 };
 
 }  // namespace
@@ -523,8 +535,8 @@ int CCommPort::SendCommand(std::string_view message)
     if (m_busy) {
         return RefuseNestedExchange();
     }
-    ExchangeScope exchange(m_busy);
-    return SendCommandOnce(message, true);
+    ExchangeScope exchange(m_busy, *this);
+    return exchange.Result(SendCommandOnce(message, true));
 }
 
 // newCommand is false when a query sends its message again: a late answer to the same
@@ -642,8 +654,13 @@ int CCommPort::QueryCommand(std::string_view message, char* reply)
     if (m_busy) {
         return RefuseNestedExchange();
     }
+    ExchangeScope exchange(m_busy, *this);
+    return exchange.Result(QueryAttempts(message, reply));
+}
+
+int CCommPort::QueryAttempts(std::string_view message, char* reply)
+{
     Clock& clock = LineClock();
-    ExchangeScope exchange(m_busy);
     bool noAnswer = false;
     for (int attempt = 0; attempt < QUERY_ATTEMPTS; ++attempt) {
         if (attempt > 0 && !BeforeRetry(attempt + 1, QUERY_ATTEMPTS, noAnswer)) {

@@ -144,6 +144,8 @@ private:
     // needs what is queued discarded.
     void PrepareRetry(int lastResult);
     int SendCommandOnce(std::string_view message, bool newCommand);
+    // A query's attempts, inside its exchange.
+    int QueryAttempts(std::string_view message, char* reply);
 
     int m_port = 0;
     int m_speed = 0;

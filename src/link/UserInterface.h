@@ -43,6 +43,9 @@ public:
     // Exchanges never nest.
     virtual void OnExchangeBegin() {}
     virtual void OnExchangeEnd() {}
+    // How the exchange that just ended went: 0 when the camera answered as it should, else the
+    // error code it recorded. Follows OnExchangeEnd.
+    virtual void OnExchangeResult(int /*error*/) {}
 
     // Whether OnLinkIdle should be called while the link waits for the camera. When true, no
     // wait lasts longer than LINK_IDLE_INTERVAL_MS without a call.

@@ -38,6 +38,12 @@ public:
     bool StopRequested() override { return stop; }
     void OnExchangeBegin() override { ++begun; }
     void OnExchangeEnd() override { ++ended; }
+    void OnExchangeResult(int error) override
+    {
+        // Only after the exchange has ended: a handler may start the next one from here.
+        EXPECT_EQ(ended, begun);
+        results.push_back(error);
+    }
 
     std::vector<uint64_t> idleAt;
     std::vector<std::string> notices;
@@ -46,6 +52,7 @@ public:
     bool stop = false;
     int begun = 0;
     int ended = 0;
+    std::vector<int> results;  // how each exchange went, in order
 
 private:
     Clock& m_clock;
@@ -122,6 +129,43 @@ TEST_F(ResponsiveLink, StopEndsTheRetriesAfterTheAttemptInProgress)
     EXPECT_EQ(ui.notices, (std::vector<std::string>{"2/4"}));
     // The silent write's answers are waited out first; then two attempts of 4000 ms.
     EXPECT_EQ(Now() - before, CCommPort::LATE_SETTLE_QUIET_MS + 2u * 4000u);
+}
+
+// Every exchange tells the user interface how it went once it is over: 0, or the error it
+// ended with.
+TEST_F(ResponsiveLink, EachExchangeReportsHowItWent)
+{
+    struct Case {
+        const char* name;
+        std::function<void(CameraResponder::Faults&)> fault;
+        bool query;
+        int error;
+    };
+    const std::vector<Case> cases = {
+        {"command answered", [](auto&) {}, false, 0},
+        {"query answered", [](auto&) {}, true, 0},
+        {"silent camera", [](auto& f) { f.silent = true; }, false, 5},
+        {"wrong byte for ACK", [](auto& f) { f.wrongAck = true; }, false, 20},
+        {"replies with bad checksums", [](auto& f) { f.badReply = 1000; }, true, 25},
+        {"after a failure, an answer again", [](auto&) {}, true, 0},
+    };
+    for (const Case& c : cases) {
+        camera.Faults() = {};
+        c.fault(camera.Faults());
+        ui.results.clear();
+        line.ClearEvents();
+        char reply[7];
+        const int r = c.query ? port.QueryCommand("01FF8111000000", reply)
+                              : port.SendCommand("01FF0108640000");
+        EXPECT_EQ(r < 0 ? -r : 0, c.error) << c.name;
+        EXPECT_EQ(ui.results, std::vector<int>{c.error}) << c.name;
+    }
+
+    // Without an open port the exchange fails at once, and says so too.
+    port.ClosePort();
+    ui.results.clear();
+    EXPECT_EQ(port.SendCommand("01FF0108640000"), -3);
+    EXPECT_EQ(ui.results, std::vector<int>{3});
 }
 
 // Whatever a handler run during a wait does, a second exchange cannot start inside the first.
