@@ -44,6 +44,46 @@ std::string TooLarge(const std::string& path)
 
 constexpr const char* kNotRegularToSave = "it is not a regular file";
 
+FileReadProblem ProblemOf(int err)
+{
+    switch (err) {
+        case ENOENT:
+            return FileReadProblem::NotFound;
+        case ENOTDIR:
+            return FileReadProblem::PathNotFolder;
+        case EACCES:
+        case EPERM:
+            return FileReadProblem::NoPermission;
+        case EISDIR:
+            return FileReadProblem::Folder;
+        case ELOOP:
+            return FileReadProblem::LinkLoop;
+        case ENAMETOOLONG:
+            return FileReadProblem::NameTooLong;
+        case EIO:
+            return FileReadProblem::ReadError;
+        case EFBIG:
+        case EOVERFLOW:
+            return FileReadProblem::TooLarge;
+        default:
+            return FileReadProblem::Other;
+    }
+}
+
+// Records why a read failed, for a caller that asked.
+void Record(FileReadFailure* failure, FileReadProblem problem, int err = 0)
+{
+    if (failure != nullptr) {
+        failure->problem = problem;
+        failure->systemError = err;
+    }
+}
+
+void RecordErrno(FileReadFailure* failure, int err)
+{
+    Record(failure, ProblemOf(err), err);
+}
+
 // Temporary names are tried this many times before the save gives up.
 constexpr int kTemporaryNameAttempts = 100;
 
@@ -367,37 +407,54 @@ ReplaceOutcome Replace(const std::string& path, const SaveTarget& target,
 }  // namespace
 
 FileReadStatus ReadFileBytes(const std::string& path, std::vector<uint8_t>& bytes,
-                             std::string& error)
+                             std::string& error, FileReadFailure* failure)
 {
     bytes.clear();
+    Record(failure, FileReadProblem::None);
+    const auto notRegular = [&](const struct stat& st) {
+        error = NotRegular(path);
+        Record(failure,
+               S_ISDIR(st.st_mode) ? FileReadProblem::Folder : FileReadProblem::NotRegular);
+        return FileReadStatus::Unreadable;
+    };
+    const auto failed = [&](const std::string& text, int err) {
+        error = text;
+        RecordErrno(failure, err);
+        bytes.clear();
+        return err == EFBIG || err == EOVERFLOW ? FileReadStatus::TooLarge
+                                                : FileReadStatus::Unreadable;
+    };
+    const auto tooLarge = [&] {
+        error = TooLarge(path);
+        Record(failure, FileReadProblem::TooLarge);
+        bytes.clear();
+        return FileReadStatus::TooLarge;
+    };
     // Looked at before opening: opening a device can do things of its own (a serial line's
     // modem lines), and opening a FIFO waits for a writer.
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {
-        error = CannotOpen(path, SystemText(errno));
-        return FileReadStatus::Unreadable;
+        const int err = errno;
+        return failed(CannotOpen(path, SystemText(err)), err);
     }
     if (!S_ISREG(st.st_mode)) {
-        error = NotRegular(path);
-        return FileReadStatus::Unreadable;
+        return notRegular(st);
     }
     // Not waiting either, in case a FIFO took the file's place since.
     FileDescriptor fd(OpenFile(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (fd.Get() < 0) {
-        error = CannotOpen(path, SystemText(errno));
-        return FileReadStatus::Unreadable;
+        const int err = errno;
+        return failed(CannotOpen(path, SystemText(err)), err);
     }
     if (::fstat(fd.Get(), &st) != 0) {
-        error = CannotRead(path, SystemText(errno));
-        return FileReadStatus::Unreadable;
+        const int err = errno;
+        return failed(CannotRead(path, SystemText(err)), err);
     }
     if (!S_ISREG(st.st_mode)) {
-        error = NotRegular(path);
-        return FileReadStatus::Unreadable;
+        return notRegular(st);
     }
     if (st.st_size > static_cast<off_t>(SETTINGS_READ_LIMIT)) {
-        error = TooLarge(path);
-        return FileReadStatus::TooLarge;
+        return tooLarge();
     }
     bytes.reserve(static_cast<size_t>(st.st_size));
     // The limit holds while reading too: the file may be growing.
@@ -405,21 +462,18 @@ FileReadStatus ReadFileBytes(const std::string& path, std::vector<uint8_t>& byte
     for (;;) {
         const ssize_t n = ::read(fd.Get(), chunk, sizeof chunk);
         if (n < 0) {
-            if (errno == EINTR) {
+            const int err = errno;
+            if (err == EINTR) {
                 continue;
             }
-            error = CannotRead(path, SystemText(errno));
-            bytes.clear();
-            return FileReadStatus::Unreadable;
+            return failed(CannotRead(path, SystemText(err)), err);
         }
         if (n == 0) {
             return FileReadStatus::Ok;
         }
         bytes.insert(bytes.end(), chunk, chunk + n);
         if (bytes.size() > SETTINGS_READ_LIMIT) {
-            error = TooLarge(path);
-            bytes.clear();
-            return FileReadStatus::TooLarge;
+            return tooLarge();
         }
     }
 }
@@ -452,23 +506,30 @@ bool WriteFileSafely(const std::string& path, const std::vector<uint8_t>& bytes,
 #else  // a plain standard-library version for other systems
 
 FileReadStatus ReadFileBytes(const std::string& path, std::vector<uint8_t>& bytes,
-                             std::string& error)
+                             std::string& error, FileReadFailure* failure)
 {
     namespace fs = std::filesystem;
     bytes.clear();
+    Record(failure, FileReadProblem::None);
     std::error_code ec;
     const fs::file_status status = fs::status(path, ec);
     if (ec) {
         error = CannotOpen(path, ec.message());
+        const std::error_condition c = ec.default_error_condition();
+        RecordErrno(failure, c.category() == std::generic_category() ? c.value() : 0);
         return FileReadStatus::Unreadable;
     }
     if (!fs::is_regular_file(status)) {
         error = NotRegular(path);
+        Record(failure,
+               fs::is_directory(status) ? FileReadProblem::Folder : FileReadProblem::NotRegular);
         return FileReadStatus::Unreadable;
     }
     std::ifstream in(fs::path(path), std::ios::binary);
     if (!in) {
-        error = CannotOpen(path, std::strerror(errno));
+        const int err = errno;
+        error = CannotOpen(path, std::strerror(err));
+        RecordErrno(failure, err);
         return FileReadStatus::Unreadable;
     }
     char chunk[65536];
@@ -476,12 +537,15 @@ FileReadStatus ReadFileBytes(const std::string& path, std::vector<uint8_t>& byte
         bytes.insert(bytes.end(), chunk, chunk + in.gcount());
         if (bytes.size() > SETTINGS_READ_LIMIT) {
             error = TooLarge(path);
+            Record(failure, FileReadProblem::TooLarge);
             bytes.clear();
             return FileReadStatus::TooLarge;
         }
     }
     if (in.bad()) {
-        error = CannotRead(path, std::strerror(errno));
+        const int err = errno;
+        error = CannotRead(path, std::strerror(err));
+        Record(failure, FileReadProblem::ReadError, err);
         bytes.clear();
         return FileReadStatus::Unreadable;
     }

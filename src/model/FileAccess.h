@@ -17,10 +17,31 @@ enum class FileReadStatus {
     TooLarge,    // larger than SETTINGS_READ_LIMIT: refused like any file that is not ours
 };
 
+// Why a file could not be read, so that each user can tell it in its own words.
+enum class FileReadProblem {
+    None,
+    NotFound,       // nothing of that name
+    PathNotFolder,  // a part of the path before the name is not a folder
+    NoPermission,
+    Folder,
+    NotRegular,  // a device, FIFO or socket
+    TooLarge,
+    LinkLoop,  // symbolic links that lead round in a circle, or too many of them
+    NameTooLong,
+    ReadError,  // the disk or the network failed while reading
+    Other,      // see systemError
+};
+
+struct FileReadFailure {
+    FileReadProblem problem = FileReadProblem::None;
+    int systemError = 0;  // the system's error number, where there is one
+};
+
 // Reads a regular file whole; anything else (a FIFO, a device, a folder) is refused without
-// waiting on it. On failure `error` says why, naming the file.
+// waiting on it. On failure `error` says why, naming the file, and `failure` (if given) holds
+// the reason.
 FileReadStatus ReadFileBytes(const std::string& path, std::vector<uint8_t>& bytes,
-                             std::string& error);
+                             std::string& error, FileReadFailure* failure = nullptr);
 
 // Saves `bytes` as the file at `path`, so that a failed save never costs the previous file:
 // written to a new file of a unique name in the same folder, synced, then renamed over the old

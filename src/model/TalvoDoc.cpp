@@ -1,16 +1,28 @@
 #include "model/TalvoDoc.h"
 
+#include <cstring>
 #include <vector>
 
 #include "link/UserInterface.h"
 #include "link/UserJob.h"
 #include "resources/StringTable.h"
 
+namespace {
+
+// FACTORY SETTING: writing 1 makes the camera return every setting to its factory value.
+constexpr int kFactorySettingParam = 45;
+
+}  // namespace
+
 int CTalvoDoc::SendParam(int index, int value)
 {
     const int r = m_data.SendParam(index, value);
     if (r > 0) {
         SetModifiedFlag();
+    }
+    if (r >= 0 && index == kFactorySettingParam && value == 1) {
+        // The camera now changes every setting by itself; only reading them back shows them.
+        m_cameraValues = false;
     }
     return r;
 }
@@ -30,12 +42,18 @@ int CTalvoDoc::UploadAll()
     if (r > 0) {
         SetModifiedFlag();
     }
+    // A read that stopped part way leaves some values from the camera and some from before.
+    m_cameraValues = r > 0;
     return r;
 }
 
 int CTalvoDoc::SendAll()
 {
-    return m_data.SendAll();
+    const int r = m_data.SendAll();
+    // Written to the end, the camera holds every value the panel shows; a write that stopped
+    // part way leaves the camera with a mix of old and new ones.
+    m_cameraValues = r == 0;
+    return r;
 }
 
 void CTalvoDoc::OnReadFromCamera()
@@ -72,6 +90,9 @@ void CTalvoDoc::OnSerialPort(bool accepted, int port, int speed)
     }
     if (m_data.OpenComPort(port, speed) >= 0) {
         OnReadFromCamera();
+    } else {
+        // The values came from a camera that is no longer connected.
+        m_cameraValues = false;
     }
 }
 
@@ -96,9 +117,10 @@ CTalvoDoc::OpenResult CTalvoDoc::OpenDocument(const std::string& path, int* send
 {
     std::vector<uint8_t> bytes;
     std::string error;
-    const FileReadStatus read = ReadFileBytes(path, bytes, error);
+    FileReadFailure failure;
+    const FileReadStatus read = ReadFileBytes(path, bytes, error, &failure);
     if (read != FileReadStatus::Ok) {
-        Tell(error);
+        Tell(OpenFailureText(path, failure));
         // A file too large to be ours is refused like one of another kind; the rest could not
         // be read at all.
         return read == FileReadStatus::TooLarge ? OpenResult::Failed : OpenResult::Unreadable;
@@ -112,6 +134,8 @@ CTalvoDoc::OpenResult CTalvoDoc::OpenDocument(const std::string& path, int* send
             return OpenResult::Failed;
         case DecodedSettings::HeaderMismatch:
             Tell(RefusalText(decoded.status, path));
+            // The file becomes the document, but none of its values were taken or sent.
+            m_cameraValues = false;
             break;
         case DecodedSettings::Ok: {
             for (int i = 0; i < PARAM_COUNT; ++i) {
@@ -123,7 +147,7 @@ CTalvoDoc::OpenResult CTalvoDoc::OpenDocument(const std::string& path, int* send
             // the file's, and the status bar says how far the camera got.
             CUserJob job(m_data, FormatString(LoadString(IDS_JOB_OPEN), {FileNamePart(path)}),
                          IDS_JOB_WRITING);
-            const int r = m_data.SendAll();
+            const int r = SendAll();
             if (r == JOB_CANCELLED) {
                 TellStopped(IDS_WRITE_STOPPED, job);
             }
@@ -145,6 +169,51 @@ std::string CTalvoDoc::RefusalText(DecodedSettings::Status status, const std::st
         return FormatString(LoadString(IDS_FILE_TYPE_MISMATCH), {FileNamePart(path), AppTitle()});
     }
     return std::string(LoadString(IDS_UNEXPECTED_FILE_FORMAT));
+}
+
+std::string CTalvoDoc::OpenFailureText(const std::string& path, const FileReadFailure& failure)
+{
+    std::string reason;
+    switch (failure.problem) {
+        case FileReadProblem::NotFound:
+            reason = LoadString(IDS_FILE_NOT_FOUND);
+            break;
+        case FileReadProblem::PathNotFolder:
+            reason = LoadString(IDS_FILE_PATH_NOT_FOLDER);
+            break;
+        case FileReadProblem::NoPermission:
+            reason = LoadString(IDS_FILE_NO_PERMISSION);
+            break;
+        case FileReadProblem::Folder:
+            reason = LoadString(IDS_FILE_IS_FOLDER);
+            break;
+        case FileReadProblem::NotRegular:
+            reason = LoadString(IDS_FILE_NOT_REGULAR);
+            break;
+        case FileReadProblem::TooLarge:
+            reason =
+                FormatString(LoadString(IDS_FILE_TOO_LARGE), {std::to_string(SETTINGS_FILE_SIZE)});
+            break;
+        case FileReadProblem::LinkLoop:
+            reason = LoadString(IDS_FILE_LINK_LOOP);
+            break;
+        case FileReadProblem::NameTooLong:
+            reason = LoadString(IDS_FILE_NAME_TOO_LONG);
+            break;
+        case FileReadProblem::None:
+        case FileReadProblem::Other:
+            if (failure.systemError != 0) {
+                // Rare enough to have no words of our own: the system's, rather than none.
+                reason = FormatString(LoadString(IDS_FILE_OTHER_ERROR),
+                                      {std::strerror(failure.systemError)});
+                break;
+            }
+            [[fallthrough]];
+        case FileReadProblem::ReadError:
+            reason = LoadString(IDS_FILE_READ_ERROR);
+            break;
+    }
+    return FormatString(LoadString(IDS_CANNOT_OPEN_FILE), {path, reason});
 }
 
 bool CTalvoDoc::SaveDocument(const std::string& path)

@@ -4,6 +4,7 @@
 
 #include "link/UserJob.h"
 #include "model/CameraData.h"
+#include "model/FileAccess.h"
 #include "model/SettingsFile.h"
 
 // The settings document: one set of camera settings that can be saved to and loaded from a
@@ -15,7 +16,8 @@ public:
     explicit CTalvoDoc(CCameraData& data = theCameraData) : m_data(data) {}
 
     // Wrappers that keep the modified flag: a change of a stored value, and every successful
-    // read-all, mark the document modified.
+    // read-all, mark the document modified. The bulk transfers also decide whether the values
+    // are the camera's (HoldsCameraValues).
     int SendParam(int index, int value);
     int UploadParam(int index);
     int UploadAll();
@@ -46,6 +48,18 @@ public:
     // Stores the settings object's values in a settings file; false (operator told) on failure.
     bool SaveDocument(const std::string& path);
 
+    // Whether the stored values are what the camera holds, so the window may show them as the
+    // camera's. It becomes true when every setting was read from the camera or written to it
+    // (write-all, or opening a settings file) to the end, and false when such a transfer
+    // failed or was stopped (the camera may hold a mix), when a file was refused as not a
+    // settings file (the document then stands for values that were never taken), when a
+    // FACTORY SETTING request made the camera reset itself, and when the port changed and
+    // did not open. Single writes and reads leave it as it is, as do a new document and a file
+    // that could not be opened at all. False until the first such transfer.
+    bool HoldsCameraValues() const { return m_cameraValues; }
+    // For the start-up read, which runs before the document exists.
+    void SetHoldsCameraValues(bool fromCamera) { m_cameraValues = fromCamera; }
+
     bool IsModified() const { return m_modified; }
     void SetModifiedFlag(bool modified = true) { m_modified = modified; }
     const std::string& GetPathName() const { return m_path; }
@@ -56,6 +70,9 @@ public:
 
     // What the operator is told about a settings file that is not taken.
     static std::string RefusalText(DecodedSettings::Status status, const std::string& path);
+    // What the operator is told about a file that could not be read at all: its name and the
+    // reason in plain words.
+    static std::string OpenFailureText(const std::string& path, const FileReadFailure& failure);
 
 private:
     void Tell(const std::string& text);
@@ -63,5 +80,6 @@ private:
 
     CCameraData& m_data;
     bool m_modified = false;
+    bool m_cameraValues = false;
     std::string m_path;
 };

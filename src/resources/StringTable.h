@@ -81,6 +81,29 @@ inline constexpr unsigned IDS_ADJ_LOGGED = 63072;            // "Serial number %
 inline constexpr unsigned IDS_ADJ_LOG_NOT_OPENED = 63073;    // "%1 could not be opened: %2"
 inline constexpr unsigned IDS_ADJ_LOG_NOT_WRITTEN = 63074;   // "%1 could not be written: %2 ..."
 
+// Whether the values shown are the camera's, how the last exchange went, and why a settings
+// file could not be opened.
+inline constexpr unsigned IDS_VALUES_NOT_READ = 63100;         // "Not read from the camera"
+inline constexpr unsigned IDS_VALUES_FROM_CAMERA = 63101;      // "Camera values"
+inline constexpr unsigned IDS_VALUES_NOT_READ_TIP = 63102;     // "The values shown may differ ..."
+inline constexpr unsigned IDS_VALUES_FROM_CAMERA_TIP = 63103;  // "The values shown are the ..."
+inline constexpr unsigned IDS_TITLE_NOT_READ = 63104;          // "%1 - not read from the camera"
+inline constexpr unsigned IDS_VALUES_PANE_NAME = 63105;        // "Source of the values shown"
+inline constexpr unsigned IDS_COM_NO_ANSWER = 63106;           // "%1 - no answer"
+inline constexpr unsigned IDS_COM_FAILED = 63107;              // "%1 - error"
+inline constexpr unsigned IDS_COM_FAILED_TIP = 63108;          // "The last exchange with the ..."
+inline constexpr unsigned IDS_CANNOT_OPEN_FILE = 63109;        // "Cannot open the settings ..."
+inline constexpr unsigned IDS_FILE_NOT_FOUND = 63110;          // "The file does not exist."
+inline constexpr unsigned IDS_FILE_PATH_NOT_FOLDER = 63111;    // "A part of its path is not ..."
+inline constexpr unsigned IDS_FILE_NO_PERMISSION = 63112;      // "You do not have permission ..."
+inline constexpr unsigned IDS_FILE_IS_FOLDER = 63113;          // "It is a folder, not a file."
+inline constexpr unsigned IDS_FILE_NOT_REGULAR = 63114;        // "It is not an ordinary file ..."
+inline constexpr unsigned IDS_FILE_TOO_LARGE = 63115;          // "It is too large to be ..."
+inline constexpr unsigned IDS_FILE_LINK_LOOP = 63116;          // "Its symbolic links lead ..."
+inline constexpr unsigned IDS_FILE_NAME_TOO_LONG = 63117;      // "Its name is too long."
+inline constexpr unsigned IDS_FILE_READ_ERROR = 63118;         // "The disk or the network ..."
+inline constexpr unsigned IDS_FILE_OTHER_ERROR = 63119;        // "It could not be read: %1."
+
 // Serial ports: why one did not open (shown under the error text), where a COM port's device
 // comes from, and the port mapping window's messages.
 inline constexpr unsigned IDS_PORT_DETAIL_LINE = 63140;        // "COM %1: %2 (%3)"

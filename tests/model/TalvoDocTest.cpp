@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 #include <filesystem>
@@ -181,14 +183,15 @@ TEST_F(TalvoDoc, UnreadableFilesAreNotOpened)
          {},
          0,
          CTalvoDoc::OpenResult::Unreadable,
-         "cannot open " + path + ": No such file or directory"},
+         "Cannot open the settings file \"" + path + "\".\nThe file does not exist."},
         {"empty", true, {}, 0, failed, "Unexpected file format."},
         {"within the header", true, std::vector<uint8_t>(good.begin(), good.begin() + 10), 0,
          failed, "Unexpected file format."},
         {"359 bytes", true, std::vector<uint8_t>(good.begin(), good.end() - 1), 0, failed,
          "Unexpected file format."},
         {"too large", true, good, SETTINGS_READ_LIMIT + 1, failed,
-         path + " is too large to be a settings file"},
+         "Cannot open the settings file \"" + path +
+             "\".\nIt is too large to be a settings file, which has 360 bytes."},
     };
     for (const Case& c : cases) {
         std::filesystem::remove(path);
@@ -212,6 +215,119 @@ TEST_F(TalvoDoc, UnreadableFilesAreNotOpened)
         EXPECT_EQ(doc.GetPathName(), old) << c.name;
         EXPECT_TRUE(doc.IsModified()) << c.name;
         EXPECT_EQ(ui.viewUpdates, 0) << c.name;
+    }
+}
+
+// A file that cannot be read at all is named with the reason in plain words, and nothing
+// waits on it: a FIFO with no writer is refused at once.
+TEST_F(TalvoDoc, OpenFailuresNameTheFileAndTheReason)
+{
+    Connect();
+    const std::string folder = dir.File("folder.qx");
+    std::filesystem::create_directory(folder);
+    const std::string fifo = dir.File("fifo.qx");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    const std::string plain = dir.File("plain.qx");
+    PutFile(plain, EncodeSettings(FileValues()));
+    const std::string locked = dir.File("locked.qx");
+    PutFile(locked, EncodeSettings(FileValues()));
+    ASSERT_EQ(chmod(locked.c_str(), 0), 0);
+    const std::string loop = dir.File("loop.qx");
+    std::filesystem::create_symlink("loop.qx", loop);
+
+    struct Case {
+        const char* name;
+        std::string path;
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {"missing", dir.File("missing.qx"), "The file does not exist."},
+        {"missing folder", dir.File("gone/start.qx"), "The file does not exist."},
+        {"through a file", plain + "/start.qx", "A part of its path is not a folder."},
+        {"folder", folder, "It is a folder, not a file."},
+        {"FIFO", fifo, "It is not an ordinary file but a device, a pipe or a socket."},
+        {"device", "/dev/null", "It is not an ordinary file but a device, a pipe or a socket."},
+        {"link loop", loop, "Its symbolic links lead round in a circle."},
+        {"name too long", dir.File(std::string(300, 'n') + ".qx"), "Its name is too long."},
+        {"no permission", locked, "You do not have permission to read it."},
+    };
+    for (const Case& c : cases) {
+        if (std::string(c.name) == "no permission" && geteuid() == 0) {
+            continue;  // root reads it all the same
+        }
+        ui.boxes.clear();
+        line.ClearEvents();
+        EXPECT_EQ(doc.OpenDocument(c.path), CTalvoDoc::OpenResult::Unreadable) << c.name;
+        ASSERT_EQ(ui.boxes.size(), 1u) << c.name;
+        EXPECT_EQ(ui.boxes[0].text,
+                  "Cannot open the settings file \"" + c.path + "\".\n" + c.reason)
+            << c.name;
+        EXPECT_EQ(ui.boxes[0].caption, " VELANCAM-SX") << c.name;
+        EXPECT_TRUE(line.Events().empty()) << c.name;
+    }
+}
+
+// Whether the values are the camera's: set by the transfers of every setting that end well,
+// cleared by those that do not and by a refused file, left alone by everything else. Each
+// case starts from both states, so "left alone" is told apart from "set".
+TEST_F(TalvoDoc, WhetherTheValuesAreTheCameras)
+{
+    Connect();
+    const std::vector<uint8_t> goodBytes = EncodeSettings(FileValues());
+    const std::string good = dir.File("good.qx");
+    PutFile(good, goodBytes);
+    std::vector<uint8_t> foreignBytes = goodBytes;
+    foreignBytes[1] = 't';
+    const std::string foreign = dir.File("foreign.qx");
+    PutFile(foreign, foreignBytes);
+    const std::string cut = dir.File("cut.qx");
+    PutFile(cut, std::vector<uint8_t>(goodBytes.begin(), goodBytes.begin() + 100));
+
+    enum class After { CameraValues, NotRead, Unchanged };
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        After after;
+    };
+    const auto silent = [this] { host->Faults().silent = true; };
+    const auto stopAt = [this](int step) { ui.stopAtStep = step; };
+    const std::vector<Case> cases = {
+        {"read-all", [&] { doc.OnReadFromCamera(); }, After::CameraValues},
+        {"read-all stopped", [&] { stopAt(40), doc.OnReadFromCamera(); }, After::NotRead},
+        {"read-all failing", [&] { silent(), doc.OnReadFromCamera(); }, After::NotRead},
+        {"write-all", [&] { doc.OnWriteToCamera(); }, After::CameraValues},
+        {"write-all stopped", [&] { stopAt(12), doc.OnWriteToCamera(); }, After::NotRead},
+        {"write-all failing", [&] { silent(), doc.OnWriteToCamera(); }, After::NotRead},
+        {"single write", [&] { doc.SendParam(3, OtherValue(3)); }, After::Unchanged},
+        {"single write failing", [&] { silent(), doc.SendParam(3, 9); }, After::Unchanged},
+        {"single read", [&] { doc.UploadParam(3); }, After::Unchanged},
+        {"file", [&] { doc.OpenDocument(good); }, After::CameraValues},
+        {"file, writing stopped", [&] { stopAt(12), doc.OpenDocument(good); }, After::NotRead},
+        {"file, camera away", [&] { silent(), doc.OpenDocument(good); }, After::NotRead},
+        {"file of another kind", [&] { doc.OpenDocument(foreign); }, After::NotRead},
+        {"file that ends early", [&] { doc.OpenDocument(cut); }, After::Unchanged},
+        {"missing file", [&] { doc.OpenDocument(dir.File("none.qx")); }, After::Unchanged},
+        {"new document", [&] { doc.OnNewDocument(); }, After::Unchanged},
+        {"port dialog cancelled", [&] { doc.OnSerialPort(false, 1, 9600); }, After::Unchanged},
+        {"port that does not open", [&] { doc.OnSerialPort(true, 7, 9600); }, After::NotRead},
+        {"port switched and read", [&] { doc.OnSerialPort(true, 1, 9600); }, After::CameraValues},
+        // The camera resets every setting by itself; last, as it keeps the camera busy.
+        {"FACTORY SETTING", [&] { doc.SendParam(45, 1); }, After::NotRead},
+    };
+    for (const Case& c : cases) {
+        for (const bool before : {false, true}) {
+            host->Faults() = {};
+            ui.stop = false;
+            ui.stopAtStep = 1 << 30;
+            if (!data.IsComOpen()) {
+                ASSERT_EQ(data.OpenComPort(1, 9600), 0);
+            }
+            doc.SetHoldsCameraValues(before);
+            c.act();
+            const bool expected =
+                c.after == After::Unchanged ? before : c.after == After::CameraValues;
+            EXPECT_EQ(doc.HoldsCameraValues(), expected) << c.name << ", from " << before;
+        }
     }
 }
 
