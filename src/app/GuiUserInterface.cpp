@@ -125,6 +125,15 @@ void CGuiUserInterface::OnExchangeEnd()
     m_busy->Leave();
 }
 
+void CGuiUserInterface::OnExchangeResult(int error)
+{
+    m_exchangeError = error;
+    // At once: an error box may follow, and the pane should say so while it is up.
+    if (CMainFrame* frame = m_app.GetMainWnd()) {
+        frame->OnUpdateComIndicator();
+    }
+}
+
 void CGuiUserInterface::OnLinkIdle()
 {
     m_busy->OnIdle();

@@ -32,6 +32,7 @@ public:
 
     void OnExchangeBegin() override;
     void OnExchangeEnd() override;
+    void OnExchangeResult(int error) override;
     bool WantsIdleCalls() const override { return true; }
     void OnLinkIdle() override;
     void OnNoAnswer(int next, int attempts) override;
@@ -42,7 +43,13 @@ public:
 
     CBusyState& Busy() { return *m_busy; }
 
+    // How the last exchange with the camera went: 0 when it worked (or none was made yet),
+    // else the error code it ended with. Kept from before the main window exists, so the
+    // window shows how the start-up read went.
+    int LastExchangeError() const { return m_exchangeError; }
+
 private:
     CTalvoApp& m_app;
     std::unique_ptr<CBusyState> m_busy;
+    int m_exchangeError = 0;
 };

@@ -12,14 +12,19 @@
 #include <QStatusTipEvent>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
+#include <initializer_list>
 
 #include "app/AppDocument.h"
+#include "app/GuiUserInterface.h"
 #include "app/RecentFileList.h"
 #include "app/Resources.h"
 #include "app/Strings.h"
 #include "app/TalvoApp.h"
 #include "app/View.h"
+#include "link/CommError.h"
 #include "model/Connection.h"
+#include "resources/StringTable.h"
 
 namespace {
 
@@ -34,22 +39,54 @@ bool IsRecentFileCommand(int id)
     return id >= ID_FILE_MRU_FILE1 && id < ID_FILE_MRU_FILE1 + RECENT_FILE_COUNT;
 }
 
+QString FormatQString(unsigned id, const QString& arg)
+{
+    return QString::fromStdString(FormatString(LoadString(id), {arg.toStdString()}));
+}
+
+// A pane's text in the warning colour, or in the status bar's own again.
+void ShowAsWarning(QLabel* pane, bool warning)
+{
+    if (warning) {
+        QPalette palette;
+        palette.setColor(QPalette::WindowText, QColor(0xB0, 0x00, 0x00));
+        pane->setPalette(palette);
+    } else {
+        pane->setPalette(QPalette());  // nothing of its own: the status bar's colours
+    }
+}
+
+// At least as wide as the widest of the texts, so the bar does not shift when they change.
+void FitWidth(QLabel* pane, std::initializer_list<QString> texts)
+{
+    int widest = 0;
+    for (const QString& text : texts) {
+        widest = std::max(widest, pane->fontMetrics().horizontalAdvance(text));
+    }
+    const int margins = 2 * (pane->frameWidth() + pane->fontMetrics().averageCharWidth());
+    pane->setMinimumWidth(widest + margins);
+}
+
+// The error code of a camera that did not answer in time ("Communication time out detected.").
+constexpr int TIME_OUT_ERROR = 5;
+
 }  // namespace
 
 CMainFrame::CMainFrame(CTalvoApp& app, CAppDocument& document, bool serviceConfiguration)
     : m_app(app), m_document(document)
 {
+    CreateMenu();
+    CreateAccelerators();
+    CreateStatusBar();
     // The title is the program's name alone, whatever file is open.
     setWindowTitle(LoadQString(IDR_MAINFRAME).section(QLatin1Char('\n'), 0, 0));
     resize(960, 630);
 
-    CreateMenu();
-    CreateAccelerators();
-    CreateStatusBar();
     if (!serviceConfiguration) {
         RemoveServiceCommands();
     }
     m_document.SetParentWindow(this);
+    OnUpdateValuesIndicator();
 }
 
 CMainFrame::~CMainFrame()
@@ -125,10 +162,18 @@ void CMainFrame::CreateStatusBar()
     m_comPane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     m_comPane->setAccessibleName(QStringLiteral("COM port"));
     // As wide as "COM8"; a longer text such as "COM10" widens it rather than being cut.
-    const int margins = 2 * (m_comPane->frameWidth() + m_comPane->fontMetrics().averageCharWidth());
-    m_comPane->setMinimumWidth(
-        m_comPane->fontMetrics().horizontalAdvance(LoadQString(IDS_INDICATOR_COM)) + margins);
+    FitWidth(m_comPane, {LoadQString(IDS_INDICATOR_COM)});
     bar->addPermanentWidget(m_comPane);
+
+    // Whether the values shown are the camera's. Its text says so as well as its colour.
+    m_valuesPane = new QLabel(LoadQString(IDS_VALUES_NOT_READ), bar);
+    m_valuesPane->setObjectName(QStringLiteral("values"));
+    m_valuesPane->setTextFormat(Qt::PlainText);
+    m_valuesPane->setAlignment(Qt::AlignCenter);
+    m_valuesPane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    m_valuesPane->setAccessibleName(LoadQString(IDS_VALUES_PANE_NAME));
+    FitWidth(m_valuesPane, {LoadQString(IDS_VALUES_NOT_READ), LoadQString(IDS_VALUES_FROM_CAMERA)});
+    bar->addPermanentWidget(m_valuesPane);
 }
 
 // The operators' menu: File, Interface with only the read and write commands, and Help.
@@ -194,8 +239,62 @@ QString CMainFrame::GetComPaneText() const
 void CMainFrame::OnUpdateComIndicator()
 {
     const CCameraData& camera = m_document.Data();
-    m_comPane->setText(QString::fromStdString(ComIndicatorText(camera)));
+    const QString port = QString::fromStdString(ComIndicatorText(camera));
+    // After a failed exchange the pane says so until one works again; the error text is in
+    // its tooltip, since the error box that told it is gone by then.
+    const int error = m_app.UserInterface().LastExchangeError();
+    QString text = port;
+    QString tip;
+    if (error != 0) {
+        text = FormatQString(error == TIME_OUT_ERROR ? IDS_COM_NO_ANSWER : IDS_COM_FAILED, port);
+        tip = FormatQString(IDS_COM_FAILED_TIP,
+                            QString::fromStdString(CCommError::ErrorMessage(error)));
+    }
+    if (m_comPane->text() != text) {
+        m_comPane->setText(text);
+        m_comPane->setToolTip(tip);
+        m_comPane->setAccessibleDescription(tip);
+        ShowAsWarning(m_comPane, error != 0);
+    }
     m_comPane->setEnabled(true);
+}
+
+void CMainFrame::OnUpdateValuesIndicator()
+{
+    const bool fromCamera = m_document.Core().HoldsCameraValues();
+    if (fromCamera == m_showsCameraValues && !m_valuesPane->toolTip().isEmpty()) {
+        return;
+    }
+    m_showsCameraValues = fromCamera;
+    m_valuesPane->setText(LoadQString(fromCamera ? IDS_VALUES_FROM_CAMERA : IDS_VALUES_NOT_READ));
+    const QString tip =
+        LoadQString(fromCamera ? IDS_VALUES_FROM_CAMERA_TIP : IDS_VALUES_NOT_READ_TIP);
+    m_valuesPane->setToolTip(tip);
+    m_valuesPane->setAccessibleDescription(tip);
+    ShowAsWarning(m_valuesPane, !fromCamera);
+    ApplyTitle();
+}
+
+void CMainFrame::ApplyTitle()
+{
+    const QString title =
+        m_showsCameraValues ? m_baseTitle : FormatQString(IDS_TITLE_NOT_READ, m_baseTitle);
+    if (windowTitle() != title) {
+        m_settingTitle = true;
+        setWindowTitle(title);
+        m_settingTitle = false;
+    }
+}
+
+void CMainFrame::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    // The panel names the window when it is first shown; the marker goes onto whatever name
+    // the window is given.
+    if (event->type() == QEvent::WindowTitleChange && !m_settingTitle) {
+        m_baseTitle = windowTitle();
+        ApplyTitle();
+    }
 }
 
 bool CMainFrame::event(QEvent* event)

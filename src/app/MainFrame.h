@@ -25,9 +25,14 @@ public:
     // idle text (how far a stopped job got); empty to end it.
     void SetStatusNote(const QString& text);
     QString GetStatusNote() const { return m_statusNote; }
-    // Text of the COM indicator, and its update, which the application runs when idle.
+    // Text of the COM indicator, and its update, which the application runs when idle and
+    // after every exchange: the port, and whether the last exchange failed.
     QString GetComPaneText() const;
     void OnUpdateComIndicator();
+    // Whether the panel shows the camera's values: the indicator pane and the window title,
+    // updated when idle.
+    void OnUpdateValuesIndicator();
+    bool ShowsCameraValues() const { return m_showsCameraValues; }
 
     void SetView(CView* view);
     CView* GetActiveView() const { return m_view; }
@@ -43,9 +48,11 @@ public:
 
     QLabel* MessagePane() const { return m_messagePane; }
     QLabel* ComPane() const { return m_comPane; }
+    QLabel* ValuesPane() const { return m_valuesPane; }
 
 protected:
     bool event(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -58,12 +65,19 @@ private:
     void DeleteCommand(int id);
     void UpdateMenu(QMenu* menu);
     void UpdateRecentFileItems(QMenu* fileMenu);
+    void ApplyTitle();
 
     CTalvoApp& m_app;
     CAppDocument& m_document;
     CView* m_view = nullptr;
     QLabel* m_messagePane = nullptr;
     QLabel* m_comPane = nullptr;
+    QLabel* m_valuesPane = nullptr;
+    // The title as the program names the window; a marker is added while the values shown
+    // are not the camera's.
+    QString m_baseTitle;
+    bool m_settingTitle = false;
+    bool m_showsCameraValues = false;
     std::map<int, QAction*> m_menuItems;  // by command id
     QAction* m_recentFilePlaceholder = nullptr;
     QString m_recentFilePlaceholderText;

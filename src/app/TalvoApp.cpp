@@ -94,6 +94,8 @@ bool CTalvoApp::InitInstance(const AppOptions& options)
     }
 
     std::string startNote;
+    // Until every setting has come from the camera, the window says its values did not.
+    bool cameraValues = false;
     // Every setting from the camera. A file named on the command line will replace them
     // anyway, so a COM camera is not read then; the Camera Link path is read either way.
     if (ReadsAtStart(cameraLink ? ConnectionKind::CameraLink : ConnectionKind::Com,
@@ -101,19 +103,22 @@ bool CTalvoApp::InitInstance(const AppOptions& options)
         // Shown as it goes (after a moment), and the operator may stop it: the panel then
         // starts with what was read so far.
         CUserJob job(theCameraData, std::string(LoadString(IDS_JOB_READ_ALL)), IDS_JOB_READING);
-        if (theCameraData.UploadAll() == JOB_CANCELLED) {
+        const int r = theCameraData.UploadAll();
+        cameraValues = r > 0;
+        if (r == JOB_CANCELLED) {
             // Told once the main window is there: the panel shows what was read so far.
             startNote = FormatString(LoadString(IDS_READ_STOPPED),
                                      {std::to_string(job.Step()), std::to_string(job.Total())});
         }
     }
 
-    if (!ProcessShellCommand(options.file)) {
+    if (!ProcessShellCommand(options.file, cameraValues)) {
         theCameraData.ClosePort();
         m_exitCode = EXIT_START_FAILED;
         return false;
     }
 
+    m_frame->OnUpdateValuesIndicator();
     m_frame->show();
     m_frame->setAcceptDrops(true);
     if (!startNote.empty()) {
@@ -138,9 +143,11 @@ CView* MakePanelView(CAppDocument& document, QWidget* parent, bool serviceConfig
 
 }  // namespace
 
-bool CTalvoApp::ProcessShellCommand(const std::string& file)
+bool CTalvoApp::ProcessShellCommand(const std::string& file, bool cameraValues)
 {
     m_document = std::make_unique<CAppDocument>(theCameraData, m_recentFiles);
+    // A file opened below decides anew: its values are written to the camera.
+    m_document->Core().SetHoldsCameraValues(cameraValues);
     m_document->SetManualCommandDialog([](CAppDocument& doc, QWidget* parent) {
         return MakeManualCommandDlg(doc.Data(), parent);
     });
@@ -198,6 +205,7 @@ void CTalvoApp::OnIdle()
         m_frame->SetStatusText(text);
     }
     m_frame->OnUpdateComIndicator();
+    m_frame->OnUpdateValuesIndicator();
 }
 
 void CTalvoApp::OnAppAbout()

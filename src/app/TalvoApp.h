@@ -44,6 +44,7 @@ public:
     void OpenRecentFile(int index);
 
     CMainFrame* GetMainWnd() const { return m_frame.get(); }
+    const CGuiUserInterface& UserInterface() const { return *m_ui; }
     CAppDocument* GetDocument() const { return m_document.get(); }
     CRecentFileList& RecentFiles() { return m_recentFiles; }
     bool IsServiceConfiguration() const { return m_serviceConfiguration; }
@@ -60,7 +61,8 @@ public:
     }
 
 private:
-    bool ProcessShellCommand(const std::string& file);
+    // cameraValues: whether the start-up read got every setting from the camera.
+    bool ProcessShellCommand(const std::string& file, bool cameraValues);
 
     bool m_serviceConfiguration = false;
     std::unique_ptr<CGuiUserInterface> m_ui;

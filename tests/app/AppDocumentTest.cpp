@@ -1,6 +1,8 @@
 // The settings document in the program: file commands, the save question, the recent-file
 // list, dropped files, the camera commands of the Interface menu and the tool windows.
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QAbstractButton>
 #include <QDialog>
 #include <QLabel>
@@ -247,6 +249,86 @@ private slots:
         QCOMPARE(theCameraData.GetValue(0, 0), before);
     }
 
+    // A file that cannot be opened at all, however it was named, gets a message that names it
+    // and the reason in plain words; the document and the values stay as they were, and a FIFO
+    // with no writer is refused at once instead of being waited on.
+    void openFailuresAreExplained_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing, File > Open") << "missing"
+                                              << "open"
+                                              << "The file does not exist.";
+        QTest::newRow("folder, dropped") << "folder"
+                                         << "drop"
+                                         << "It is a folder, not a file.";
+        QTest::newRow("no permission, File > Open") << "locked"
+                                                    << "open"
+                                                    << "You do not have permission to read it.";
+        QTest::newRow("FIFO, dropped")
+            << "fifo"
+            << "drop"
+            << "It is not an ordinary file but a device, a pipe or a socket.";
+        QTest::newRow("FIFO, File > Open")
+            << "fifo"
+            << "open"
+            << "It is not an ordinary file but a device, a pipe or a socket.";
+    }
+
+    void openFailuresAreExplained()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, route);
+        QFETCH(QString, reason);
+        if (kind == QLatin1String("locked") && geteuid() == 0) {
+            QSKIP("root may read any file");
+        }
+        const QString path = dir.filePath(kind + QStringLiteral(".qx"));
+        QFile::remove(path);
+        QDir(path).removeRecursively();
+        if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(path));
+        } else if (kind == QLatin1String("locked")) {
+            PutBytes(path, SettingsBytes(SomeValues()));
+            QVERIFY(QFile::setPermissions(path, {}));
+        } else if (kind == QLatin1String("fifo")) {
+            QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+        }
+
+        FakeCameras cameras;
+        auto app = StartApp();
+        CMainFrame& frame = *app->GetMainWnd();
+        CAppDocument& doc = *app->GetDocument();
+        const int framesBefore = cameras.Frames(1);
+        const int valueBefore = theCameraData.GetValue(0, 0);
+        ModalAnswers answers;
+        answers.Box(QMessageBox::Ok);
+        if (route == QLatin1String("open")) {
+            doc.SetFilePrompt([&](bool, const QString&) { return path; });
+            frame.FindMenuItem(ID_FILE_OPEN)->trigger();
+        } else {
+            QMimeData mime;
+            mime.setUrls({QUrl::fromLocalFile(path)});
+            QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &mime, Qt::LeftButton,
+                                  Qt::NoModifier);
+            QApplication::sendEvent(&frame, &enter);
+            QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(&frame, &drop);
+            QTRY_COMPARE(answers.texts.size(), 1);
+        }
+        QCOMPARE(answers.texts, QStringList{QStringLiteral("Cannot open the settings file \"") +
+                                            path + QStringLiteral("\".\n") + reason});
+        QCOMPARE(answers.captions, QStringList{QStringLiteral(" VELANCAM-SX")});
+        QCOMPARE(answers.icons, QList<QMessageBox::Icon>{QMessageBox::Warning});
+        QCOMPARE(doc.GetPathName(), QString());
+        QCOMPARE(theCameraData.GetValue(0, 0), valueBefore);
+        QCOMPARE(cameras.Frames(1), framesBefore);
+        QVERIFY(app->RecentFiles().IsEmpty());
+        Idle();
+        QCOMPARE(frame.ValuesPane()->text(), QStringLiteral("Camera values"));
+    }
+
     // Four entries, newest first, in the menu; "&" shown as itself; an entry that no longer
     // opens is dropped; the list outlives the program.
     void recentFiles()
@@ -288,7 +370,9 @@ private slots:
         ModalAnswers answers;
         answers.Box(QMessageBox::Ok);
         frame.FindMenuItem(ID_FILE_MRU_FILE1 + 1)->trigger();
-        QCOMPARE(answers.texts.size(), 1);
+        QCOMPARE(answers.texts, QStringList{QStringLiteral("Cannot open the settings file \"") +
+                                            QFileInfo(dir.path()).canonicalFilePath() +
+                                            QStringLiteral("/d.qx\".\nThe file does not exist.")});
         QCOMPARE(app->RecentFiles().Files().size(), 3);
         QVERIFY(!app->RecentFiles().Files().contains(QFileInfo(dir.path()).canonicalFilePath() +
                                                      QStringLiteral("/d.qx")));

@@ -126,9 +126,11 @@ struct FakeCameras {
 
 #include "app/AppDocument.h"
 #include "app/CommSelectDlg.h"
+#include "app/GuiUserInterface.h"
 #include "app/MainFrame.h"
 #include "app/TalvoApp.h"
 #include "app/ValuesView.h"
+#include "ui/BusyState.h"
 
 // Starts the program in this process as far as its main window: the connection dialog gets
 // the given button ids clicked (and text typed into the library field), then OPEN.
@@ -176,3 +178,26 @@ inline void Idle()
     QTimer::singleShot(20, &loop, &QEventLoop::quit);
     loop.exec();
 }
+
+// Stops the camera work under way, as its Cancel does, once the camera on COM 1 has taken
+// `frames` more command frames. The camera answers as before once the object is gone.
+class StopAfterFrames {
+public:
+    StopAfterFrames(FakeCameras& cameras, int frames) : m_cameras(cameras)
+    {
+        const int stopAt = cameras.Frames(1) + frames;
+        cameras.platform.Line(1)->SetPeer(
+            [&cameras, stopAt](const uint8_t* data, int count, FakeLine& line) {
+                cameras.hosts[1]->OnReceive(data, count, line);
+                if (cameras.Frames(1) >= stopAt) {
+                    dynamic_cast<CGuiUserInterface&>(TheUserInterface()).Busy().RequestStop();
+                }
+            });
+    }
+    ~StopAfterFrames() { m_cameras.platform.Line(1)->SetPeer(m_cameras.hosts[1].get()); }
+    StopAfterFrames(const StopAfterFrames&) = delete;
+    StopAfterFrames& operator=(const StopAfterFrames&) = delete;
+
+private:
+    FakeCameras& m_cameras;
+};

@@ -13,6 +13,7 @@
 #include "app/SerialPortDlg.h"
 #include "app/TalvoApp.h"
 #include "link/UserInterface.h"
+#include "model/SettingsFile.h"
 
 namespace {
 
@@ -56,6 +57,9 @@ void Activate(QWidget* w)
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w));
 }
+
+const QString kNotRead = QStringLiteral("Not read from the camera");
+const QString kCameraValues = QStringLiteral("Camera values");
 
 }  // namespace
 
@@ -237,6 +241,143 @@ private slots:
         QCOMPARE(answers.captions, QStringList{QStringLiteral(" VELANCAM-SX")});
         Idle();
         QCOMPARE(frame.GetComPaneText(), QStringLiteral(" ?"));
+    }
+
+    // After a failed exchange the COM pane says so, with the error in its tooltip, from the
+    // moment the exchange ends until one works again.
+    void comPaneTellsOfAFailedExchange()
+    {
+        FakeCameras cameras;
+        auto app = StartApp();
+        CMainFrame& frame = *app->GetMainWnd();
+        CTalvoDoc& doc = app->GetDocument()->Core();
+        Idle();
+        QCOMPARE(frame.GetComPaneText(), QStringLiteral("COM1"));
+        QCOMPARE(frame.ComPane()->toolTip(), QString());
+
+        struct Step {
+            const char* name;
+            std::function<void(CameraResponder::Faults&)> fault;
+            QString pane;
+            QString error;  // in the tooltip and the error box
+        };
+        const QString timeOut =
+            QStringLiteral("ERROR - Communication time out detected.\nCheck the connection.");
+        const QString wrongByte =
+            QStringLiteral("ERROR - Unexpected character received from camera unit.");
+        const std::vector<Step> steps = {
+            {"silent camera", [](auto& f) { f.silent = true; }, "COM1 - no answer", timeOut},
+            {"answering again", [](auto&) {}, "COM1", {}},
+            {"wrong byte for ACK", [](auto& f) { f.wrongAck = true; }, "COM1 - error", wrongByte},
+            {"answering once more", [](auto&) {}, "COM1", {}},
+        };
+        for (const Step& step : steps) {
+            cameras.hosts[1]->Faults() = {};
+            step.fault(cameras.hosts[1]->Faults());
+            ModalAnswers answers;
+            QString paneDuringBox;
+            answers.When<QMessageBox>([&](QMessageBox& box) {
+                paneDuringBox = frame.GetComPaneText();
+                answers.texts.append(box.text());
+                box.button(QMessageBox::Ok)->click();
+            });
+            const int r = doc.SendParam(3, doc.GetParam(3) == 5 ? 6 : 5);
+            QCOMPARE(r < 0, !step.error.isEmpty());
+            const QString tip =
+                step.error.isEmpty()
+                    ? QString()
+                    : QStringLiteral("The last exchange with the camera failed:\n") + step.error;
+            QVERIFY2(frame.GetComPaneText() == step.pane, step.name);
+            QVERIFY2(frame.ComPane()->toolTip() == tip, step.name);
+            QVERIFY2(frame.ComPane()->accessibleDescription() == tip, step.name);
+            QCOMPARE(answers.texts, step.error.isEmpty() ? QStringList() : QStringList{step.error});
+            if (!step.error.isEmpty()) {
+                QCOMPARE(paneDuringBox, step.pane);  // already while the box is up
+            }
+            Idle();
+            QVERIFY2(frame.GetComPaneText() == step.pane, step.name);
+        }
+    }
+
+    // The values pane and the title say whether the panel shows the camera's values: a read
+    // or a write of every setting that ends well gives that, one that is stopped takes it back,
+    // as does a refused file.
+    void valuesIndicator()
+    {
+        FakeCameras cameras;
+        auto app = StartApp();
+        CMainFrame& frame = *app->GetMainWnd();
+        CAppDocument& doc = *app->GetDocument();
+        const QString marked = QStringLiteral("VELANCAM-SX - not read from the camera");
+        Idle();
+        QCOMPARE(frame.ValuesPane()->text(), kCameraValues);
+        QCOMPARE(frame.windowTitle(), QStringLiteral("VELANCAM-SX"));
+        QCOMPARE(frame.ValuesPane()->accessibleName(),
+                 QStringLiteral("Source of the values shown"));
+        QVERIFY(frame.ValuesPane()->toolTip().startsWith(
+            QStringLiteral("The values shown are the camera's")));
+        QCOMPARE(frame.ValuesPane()->accessibleDescription(), frame.ValuesPane()->toolTip());
+        QVERIFY(frame.statusBar()->isAncestorOf(frame.ValuesPane()));
+
+        // Read From Camera stopped part way.
+        {
+            StopAfterFrames stop(cameras, 10);
+            frame.FindMenuItem(ID_READ_FROM_CAMERA)->trigger();
+        }
+        Idle();
+        QVERIFY(frame.GetStatusText().startsWith(QStringLiteral("Reading stopped: ")));
+        QCOMPARE(frame.ValuesPane()->text(), kNotRead);
+        QCOMPARE(frame.windowTitle(), marked);
+        QVERIFY(frame.ValuesPane()->toolTip().contains(QStringLiteral("Read From Camera")));
+
+        // A single write changes nothing of that.
+        QVERIFY(doc.Core().SendParam(3, 7) >= 0);
+        Idle();
+        QCOMPARE(frame.ValuesPane()->text(), kNotRead);
+
+        frame.FindMenuItem(ID_READ_FROM_CAMERA)->trigger();
+        Idle();
+        QCOMPARE(frame.ValuesPane()->text(), kCameraValues);
+        QCOMPARE(frame.windowTitle(), QStringLiteral("VELANCAM-SX"));
+
+        // Write To Camera stopped part way, then to the end.
+        {
+            StopAfterFrames stop(cameras, 5);
+            frame.FindMenuItem(ID_WRITE_TO_CAMERA)->trigger();
+        }
+        Idle();
+        QCOMPARE(frame.ValuesPane()->text(), kNotRead);
+        frame.FindMenuItem(ID_WRITE_TO_CAMERA)->trigger();
+        Idle();
+        QCOMPARE(frame.ValuesPane()->text(), kCameraValues);
+
+        // A file of another kind: refused with its message, and the values are not claimed.
+        QTemporaryDir dir;
+        const QString foreign = dir.filePath(QStringLiteral("notes.qx"));
+        QFile f(foreign);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(400, 'x'));
+        f.close();
+        doc.Core().SetModifiedFlag(false);  // no question about saving first
+        ModalAnswers answers;
+        answers.Box(QMessageBox::Ok);
+        QCOMPARE(doc.OpenDocumentFile(foreign), CAppDocument::OpenResult::Opened);
+        QVERIFY(answers.texts.value(0).startsWith(QStringLiteral("File type mismatch.")));
+        Idle();
+        QCOMPARE(frame.ValuesPane()->text(), kNotRead);
+        QCOMPARE(frame.windowTitle(), marked);
+
+        // A settings file written to the camera to the end: the camera holds what is shown.
+        const QString good = dir.filePath(QStringLiteral("good.qx"));
+        const std::vector<uint8_t> bytes = EncodeSettings(SettingsValues{});
+        QFile g(good);
+        QVERIFY(g.open(QIODevice::WriteOnly));
+        g.write(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+        g.close();
+        QCOMPARE(doc.OpenDocumentFile(good), CAppDocument::OpenResult::Opened);
+        Idle();
+        QCOMPARE(frame.ValuesPane()->text(), kCameraValues);
+        QCOMPARE(frame.windowTitle(), QStringLiteral("VELANCAM-SX"));
     }
 
     // Message boxes show the core's texts as they are, never as markup, and answer as the core

@@ -200,6 +200,63 @@ private slots:
         QCOMPARE(ProfileComPort(), 3);
     }
 
+    // A start-up read that does not get every setting (the camera does not answer, or the
+    // operator stops it): the window says its values are not the camera's, and the COM pane
+    // whether the camera answered, until Read From Camera works.
+    void startUpReadThatDoesNotFinish_data()
+    {
+        QTest::addColumn<bool>("silent");
+        QTest::addColumn<QStringList>("boxes");
+        QTest::addColumn<QString>("comPane");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("silent camera")
+            << true
+            << QStringList{QStringLiteral(
+                   "ERROR - Communication time out detected.\nCheck the connection.")}
+            << "COM1 - no answer"
+            << "Ready";
+        QTest::newRow("stopped") << false << QStringList{} << "COM1"
+                                 << "Reading stopped: 10 of 83 parameters read from the camera.";
+    }
+
+    void startUpReadThatDoesNotFinish()
+    {
+        QFETCH(bool, silent);
+        QFETCH(QStringList, boxes);
+        QFETCH(QString, comPane);
+        QFETCH(QString, status);
+        FakeCameras cameras;
+        cameras.hosts[1]->Faults().silent = silent;
+        ModalAnswers answers;
+        answers.Box(QMessageBox::Ok);
+        std::unique_ptr<CTalvoApp> app;
+        {
+            std::optional<StopAfterFrames> stop;
+            if (!silent) {
+                stop.emplace(cameras, 10);
+            }
+            bool started = false;
+            app = StartApp(QStringLiteral("velancam"), {}, {}, {}, &started, true);
+            QVERIFY(started);
+        }
+        QCOMPARE(answers.texts, boxes);
+        CMainFrame& frame = *app->GetMainWnd();
+        Idle();
+        // The panel names the window; the marker follows the name.
+        QCOMPARE(frame.windowTitle(), QStringLiteral(" VELANCAM-SX - not read from the camera"));
+        QCOMPARE(frame.ValuesPane()->text(), QStringLiteral("Not read from the camera"));
+        QCOMPARE(frame.GetComPaneText(), comPane);
+        QCOMPARE(frame.GetStatusText(), status);
+
+        cameras.hosts[1]->Faults().silent = false;
+        frame.FindMenuItem(ID_READ_FROM_CAMERA)->trigger();
+        Idle();
+        QCOMPARE(frame.windowTitle(), QStringLiteral(" VELANCAM-SX"));
+        QCOMPARE(frame.ValuesPane()->text(), QStringLiteral("Camera values"));
+        QCOMPARE(frame.GetComPaneText(), QStringLiteral("COM1"));
+        QCOMPARE(frame.ComPane()->toolTip(), QString());
+    }
+
     // A settings file that cannot be read ends the start-up: reported, port closed, no window.
     void unreadableCommandLineFile()
     {
@@ -210,7 +267,9 @@ private slots:
         auto app = StartApp(QStringLiteral("velancam"), {}, {}, "/nonexistent/start.qx", &started);
         QVERIFY(!started);
         QCOMPARE(app->GetExitCode(), int(EXIT_START_FAILED));
-        QCOMPARE(answers.texts.size(), 1);
+        QCOMPARE(answers.texts, QStringList{QStringLiteral("Cannot open the settings file "
+                                                           "\"/nonexistent/start.qx\".\n"
+                                                           "The file does not exist.")});
         QVERIFY(app->GetMainWnd() == nullptr);
         QVERIFY(!theCameraData.IsComOpen());
     }
