@@ -2,7 +2,9 @@
 
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QStyleOptionGroupBox>
@@ -36,6 +38,19 @@ void CPanelSlider::wheelEvent(QWheelEvent* event)
         return;
     }
     QSlider::wheelEvent(event);
+}
+
+void CPanelSlider::keyPressEvent(QKeyEvent* event)
+{
+    // The slider's own Home and End are end requests, which the panel's step rule ignores.
+    if (event->key() == Qt::Key_Home || event->key() == Qt::Key_End) {
+        if (m_onEnd) {
+            m_onEnd(event->key() == Qt::Key_Home ? minimum() : maximum());
+        }
+        event->accept();
+        return;
+    }
+    QSlider::keyPressEvent(event);
 }
 
 void CPanelWidgets::AddButton(int id, QAbstractButton* button, QButtonGroup* group)
@@ -93,6 +108,8 @@ void CPanelWidgets::SetChecked(int id, bool checked)
     }
     QAbstractButton* button = it->second.button;
     QButtonGroup* group = it->second.group;
+    ++m_redrawing;
+    const auto done = qScopeGuard([this] { --m_redrawing; });
     // An exclusive group refuses to uncheck its checked button, yet a stored value without a
     // button must show the whole group unchecked.
     if (!checked && group != nullptr && group->exclusive() && button->isChecked()) {

@@ -3,6 +3,7 @@
 #include <QGroupBox>
 #include <QSlider>
 #include <QString>
+#include <functional>
 #include <string>
 #include <unordered_map>
 
@@ -41,8 +42,16 @@ public:
     {
     }
 
+    // Home and End ask for the minimum and the maximum as a position, like a drag to the end:
+    // the handler gets the position and moves the slider. Without a handler they do nothing.
+    void SetEndHandler(std::function<void(int position)> handler) { m_onEnd = std::move(handler); }
+
 protected:
     void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    std::function<void(int)> m_onEnd;
 };
 
 // The panel's widgets by control id, as the panel logic sees them. The map does not own the
@@ -70,6 +79,9 @@ public:
 
     // Whether the control, or a group box's caption, is enabled.
     bool IsEnabled(int id) const;
+    // True while the buttons are being set to show stored values: their toggles are no choice
+    // of the operator's.
+    bool IsRedrawing() const { return m_redrawing > 0; }
 
 private:
     struct Button {
@@ -87,4 +99,5 @@ private:
     std::unordered_map<int, int> m_committed;  // slider positions last set, apart from drags
     std::unordered_map<int, Text> m_texts;
     std::unordered_map<int, CPanelGroupBox*> m_boxes;
+    int m_redrawing = 0;
 };

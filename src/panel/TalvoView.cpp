@@ -23,6 +23,8 @@
 #include "tools/AwcWaitDlg.h"
 #include "tools/CheckResultDlg.h"
 #include "tools/FactoryCheck.h"
+#include "ui/PushRadioButton.h"
+#include "ui/RadioGroups.h"
 #include "ui/SliderActions.h"
 
 namespace {
@@ -93,6 +95,8 @@ void CTalvoView::Build()
         QWidget* parent =
             def.parent == GRP_NONE ? static_cast<QWidget*>(this) : m_groups[def.parent];
         auto* box = new CPanelGroupBox(Text(def.caption), parent);
+        // Unnamed, a box inside another would be read out by the outer box's caption.
+        box->setAccessibleName(Text(def.caption));
         m_groups[g] = box;
         if (def.id != 0) {
             box->setObjectName(QString::number(def.id));
@@ -116,10 +120,7 @@ void CTalvoView::Build()
             case ControlKind::Radio: {
                 QAbstractButton* button = nullptr;
                 if (c.kind == ControlKind::PushRadio) {
-                    auto* push = new QPushButton(Text(c.caption), parent);
-                    push->setCheckable(true);
-                    push->setAutoDefault(false);
-                    button = push;
+                    button = new CPushRadioButton(Text(c.caption), parent);
                 } else {
                     button = new QRadioButton(Text(c.caption), parent);
                 }
@@ -128,9 +129,11 @@ void CTalvoView::Build()
                 if (group == nullptr) {
                     group = new QButtonGroup(this);
                     group->setExclusive(true);
-                    // The button is checked by the time a click is reported.
-                    connect(group, &QButtonGroup::idClicked, this,
-                            [this](int id) { m_logic.OnRadioClicked(id); });
+                    // Mouse, keyboard and assistive technology: one write per choice, none
+                    // while the panel shows the stored values.
+                    ConnectRadioChoice(
+                        group, [this] { return m_controls.IsRedrawing(); },
+                        [this](int id) { m_logic.OnRadioClicked(id); });
                 }
                 group->addButton(button, c.id);
                 m_controls.AddButton(c.id, button, group);
@@ -203,6 +206,11 @@ void CTalvoView::Build()
                 const int id = c.id;
                 connect(slider, &QAbstractSlider::actionTriggered, this,
                         [this, slider, id](int action) { OnSliderAction(slider, id, action); });
+                slider->SetEndHandler([this, slider, id](int position) {
+                    Scroll(slider, id, ScrollRequest::ThumbPosition, position);
+                });
+                connect(slider, &QAbstractSlider::valueChanged, this,
+                        [this, slider, id](int value) { OnSliderValue(slider, id, value); });
                 // The end of a drag writes the final position once more.
                 connect(slider, &QAbstractSlider::sliderReleased, this, [this, slider, id] {
                     Scroll(slider, id, ScrollRequest::ThumbPosition, slider->sliderPosition());
@@ -222,6 +230,9 @@ void CTalvoView::Build()
             }
             previous = widget;
         }
+    }
+    for (const auto& [def, group] : radioGroups) {
+        UseRadioGroupKeys(group);
     }
 }
 
@@ -338,6 +349,23 @@ void CTalvoView::OnSliderAction(QSlider* slider, int id, int action)
     }
 }
 
+void CTalvoView::OnSliderValue(QSlider* slider, int id, int value)
+{
+    // Mouse and keys are written from their actions, which leave the value where the store
+    // has it, and a redraw sets it silently: a value of its own comes from outside, such as
+    // assistive technology setting it through the slider's value interface.
+    if (value == m_controls.GetPosition(id)) {
+        return;
+    }
+    if (!slider->isEnabled()) {
+        // A greyed slider keeps the stored value, however it is asked to move.
+        const QSignalBlocker blocker(slider);
+        slider->setValue(m_controls.GetPosition(id));
+        return;
+    }
+    Scroll(slider, id, ScrollRequest::ThumbPosition, value);
+}
+
 void CTalvoView::Scroll(QSlider* slider, int id, ScrollRequest request, int thumb)
 {
     const SliderDef* def = FindSlider(id);
@@ -350,7 +378,7 @@ void CTalvoView::Scroll(QSlider* slider, int id, ScrollRequest request, int thum
         m_logic.OnHScroll(id, request, thumb);
     }
     // The thumb shows the stored value: the one just written, or the old one after a refused
-    // write or an ignored request (Home, End).
+    // write or an ignored request.
     const QSignalBlocker blocker(slider);
     slider->setSliderPosition(m_controls.GetPosition(id));
 }

@@ -76,6 +76,7 @@ private:
     void Build();
     void Layout();
     void OnSliderAction(QSlider* slider, int id, int action);
+    void OnSliderValue(QSlider* slider, int id, int value);
     void Scroll(QSlider* slider, int id, ScrollRequest request, int thumb);
     void OnCommand(int id);
     void OnAdjust();

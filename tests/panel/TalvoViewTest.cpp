@@ -18,111 +18,17 @@
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "link/platform/fake/FakeSerialPlatform.h"
-#include "model/CameraData.h"
-#include "model/ParamTable.h"
-#include "model/TalvoDoc.h"
-#include "panel/Readout.h"
-#include "sim/CameraModel.h"
-#include "sim/FakeLineHost.h"
-#include "support/FramedMessages.h"
-#include "support/RecordingUi.h"
+#include "PanelOnLine.h"
 #include "support/SimProcess.h"
 #include "tools/AwcWait.h"
 #include "tools/AwcWaitDlg.h"
 #include "tools/CheckResultDlg.h"
 
 namespace {
-
-// Records what the operator would have seen; a redraw of every view reaches the panel.
-class PanelUi : public RecordingUi {
-public:
-    void UpdateAllViews() override
-    {
-        RecordingUi::UpdateAllViews();
-        if (view != nullptr) {
-            view->OnUpdate();
-        }
-    }
-    CTalvoView* view = nullptr;
-};
-
-std::string WriteText(int param, int value)
-{
-    const ParamDef& r = g_paramTable[param];
-    return CCommPort::BuildCommand(TARGET_EEPROM, COMMAND_FIXED, r.writeCode, r.address, r.minimum,
-                                   r.maximum, value);
-}
-
-std::string ReadText(int param)
-{
-    const ParamDef& r = g_paramTable[param];
-    return CCommPort::BuildCommand(ReadTarget(param), COMMAND_FIXED, r.readCode, r.address,
-                                   r.minimum, r.maximum, 0);
-}
-
-using Messages = std::vector<std::string>;
-
-// The panel in a scroll area, as the main window holds it, over a document whose settings
-// object talks to the camera model through a fake COM 1 on virtual time.
-class PanelOnLine {
-public:
-    PanelOnLine() : line(platform.AddPort(1)), model(platform.Virtual()), host(line, model)
-    {
-        data.SetPlatform(&platform);
-    }
-
-    // Starts as the program does: open the port, read everything, show the panel.
-    bool Start(bool serviceConfiguration = false)
-    {
-        if (data.OpenComPort(1, 9600) != 0 || data.UploadAll() != 1) {
-            return false;
-        }
-        view = new CTalvoView(doc);
-        view->SetServiceConfiguration(serviceConfiguration);
-        ui.view = view;
-        area.setWidget(view);
-        area.resize(1000, 700);
-        area.show();
-        view->OnInitialUpdate();
-        line.ClearEvents();
-        return true;
-    }
-
-    // The command messages sent since the last ClearEvents (text between STX and ETX).
-    Messages Sent() const { return FramedMessages(line.HostBytes()); }
-
-    template <typename T>
-    T* Get(int id) const
-    {
-        T* widget = qobject_cast<T*>(view->Control(id));
-        if (widget == nullptr) {
-            qFatal("control %d is missing", id);
-        }
-        return widget;
-    }
-    QString Shown(int id) const { return Get<QLabel>(id)->text(); }
-
-    FakeSerialPlatform platform;
-    FakeLine& line;
-    CameraModel model;
-    FakeLineHost host;
-    PanelUi ui;
-    CCameraData data;
-    CTalvoDoc doc{data};
-    QScrollArea area;
-    CTalvoView* view = nullptr;  // owned by the area
-};
-
-QString Readout(int param, int sliderId, int value)
-{
-    return QString::fromStdString(FormatReadout(param, sliderId, value));
-}
 
 // Why a form is not tidy: controls outside their box or under its caption, controls on top
 // of each other, texts that do not fit.
@@ -366,11 +272,14 @@ void TalvoViewTest::sliderStepsAreWrittenAndShown()
 {
     struct Case {
         Qt::Key key;
-        std::optional<int> written;  // nothing: the request is ignored
+        int written;
     };
+    // Home and End go to the ends like any other move.
+    const SliderRange range = RangeOfParam(5);
     const Case cases[] = {
-        {Qt::Key_Right, 101},   {Qt::Key_Left, 99},           {Qt::Key_PageUp, 110},
-        {Qt::Key_PageDown, 90}, {Qt::Key_Home, std::nullopt}, {Qt::Key_End, std::nullopt},
+        {Qt::Key_Right, 101},          {Qt::Key_Left, 99},
+        {Qt::Key_PageUp, 110},         {Qt::Key_PageDown, 90},
+        {Qt::Key_Home, range.minimum}, {Qt::Key_End, range.maximum},
     };
     for (const Case& c : cases) {
         PanelOnLine p;
@@ -378,12 +287,11 @@ void TalvoViewTest::sliderStepsAreWrittenAndShown()
         QVERIFY(p.Start());
         auto* gain = p.Get<QSlider>(1024);
         QTest::keyClick(gain, c.key);
-        const int shown = c.written.value_or(100);
-        QVERIFY2(p.Sent() == (c.written ? Messages{WriteText(5, *c.written)} : Messages{}),
+        QVERIFY2(p.Sent() == Messages{WriteText(5, c.written)},
                  qPrintable(QString::number(c.key, 16)));
-        QCOMPARE(gain->value(), shown);
-        QCOMPARE(gain->sliderPosition(), shown);
-        QCOMPARE(p.Shown(1025), Readout(5, 1024, shown));
+        QCOMPARE(gain->value(), c.written);
+        QCOMPARE(gain->sliderPosition(), c.written);
+        QCOMPARE(p.Shown(1025), Readout(5, 1024, c.written));
     }
 
     // The wheel over a slider without focus scrolls the form, never the camera.
@@ -679,5 +587,11 @@ void TalvoViewTest::checkShowsTheVerdictAndLogsAPass()
     QVERIFY(p.ui.boxes.empty());
 }
 
-QTEST_MAIN(TalvoViewTest)
+// Run by the panel's test program (PanelGuiMain.cpp) with the other panel test classes.
+int RunTalvoViewTest(int argc, char** argv)
+{
+    TalvoViewTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "TalvoViewTest.moc"
