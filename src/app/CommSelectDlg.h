@@ -5,7 +5,10 @@
 #include <functional>
 #include <map>
 
+class CComPortLabels;
+class CPortDiscovery;
 class QButtonGroup;
+class QLabel;
 class QLineEdit;
 
 // The Select Communication System dialog: the operator picks a COM port or a Camera Link
@@ -28,6 +31,8 @@ public:
     static constexpr int IDC_BROWSE = 2110;
     static constexpr int IDC_OPEN = 1111;
     static constexpr int IDC_CANCEL = 1112;
+    // Opens the port mapping window.
+    static constexpr int IDC_PORTS = 1140;
 
     // Radio indexes of the board makers' buttons; the COM buttons give port - 1.
     static constexpr int INDEX_EURESYS = 10;
@@ -43,6 +48,11 @@ public:
     const QString& GetLibraryName() const { return m_libraryName; }
 
     QWidget* GetDlgItem(int id) const;
+
+    // The label beside COM button `port` (1..10): the device that port reaches, or "not present".
+    QLabel* GetPortLabel(int port) const;
+    // Where the port mapping window finds devices (nullptr: this machine's).
+    void SetPortDiscovery(CPortDiscovery* discovery);
 
     // How Browse asks for a library file: returns the chosen path, or "" when none was chosen.
     // The platform's file dialog unless replaced (tests).
@@ -79,4 +89,5 @@ private:
     QLineEdit* m_libraryEdit = nullptr;
     std::map<int, QWidget*> m_controls;
     FileChooser m_chooseFile;
+    CComPortLabels* m_portLabels = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "app/GuiUserInterface.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -11,12 +12,21 @@
 #include "ui/BusyState.h"
 
 int ShowMessageBox(QWidget* parent, const QString& text, const QString& caption,
-                   CUserInterface::Icon icon, CUserInterface::Buttons buttons)
+                   CUserInterface::Icon icon, CUserInterface::Buttons buttons,
+                   const QString& detail)
 {
     QMessageBox box(parent);
     box.setWindowTitle(caption);
     box.setTextFormat(Qt::PlainText);
     box.setText(text);
+    if (!detail.isEmpty()) {
+        box.setInformativeText(detail);
+        // The detail names paths from the profile and programs by their own names: plain text
+        // too, whatever the box makes of its informative text.
+        if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
+            label->setTextFormat(Qt::PlainText);
+        }
+    }
     switch (icon) {
         case CUserInterface::Icon::None:
             box.setIcon(QMessageBox::NoIcon);
@@ -82,13 +92,20 @@ CGuiUserInterface::~CGuiUserInterface() = default;
 int CGuiUserInterface::MessageBox(const std::string& text, const std::string& caption, Icon icon,
                                   Buttons buttons)
 {
+    return MessageBoxWithDetail(text, std::string(), caption, icon, buttons);
+}
+
+int CGuiUserInterface::MessageBoxWithDetail(const std::string& text, const std::string& detail,
+                                            const std::string& caption, Icon icon,
+                                            Buttons buttons)
+{
     // Over whatever modal window is up, else over the main window once it is shown.
     QWidget* parent = QApplication::activeModalWidget();
     if (parent == nullptr && m_app.GetMainWnd() != nullptr && m_app.GetMainWnd()->isVisible()) {
         parent = m_app.GetMainWnd();
     }
     return ShowMessageBox(parent, QString::fromStdString(text), QString::fromStdString(caption),
-                          icon, buttons);
+                          icon, buttons, QString::fromStdString(detail));
 }
 
 bool CGuiUserInterface::HasMainWindow() const

@@ -10,10 +10,12 @@ class CTalvoApp;
 class QWidget;
 
 // Shows a modal message box with the given caption, icon and buttons; returns the answer as
-// the core expects it (IDOK, IDCANCEL, IDYES, IDNO). Texts are shown as plain text, never
-// interpreted as markup, since they may carry file names.
+// the core expects it (IDOK, IDCANCEL, IDYES, IDNO). A detail (why it happened) goes under the
+// text. Texts are shown as plain text, never interpreted as markup, since they may carry file
+// names.
 int ShowMessageBox(QWidget* parent, const QString& text, const QString& caption,
-                   CUserInterface::Icon icon, CUserInterface::Buttons buttons);
+                   CUserInterface::Icon icon, CUserInterface::Buttons buttons,
+                   const QString& detail = QString());
 
 // How the core reaches the operator in the desktop program: message boxes, the main frame's
 // status bar, the document's views, and the busy state that keeps the windows alive while the
@@ -25,6 +27,8 @@ public:
 
     int MessageBox(const std::string& text, const std::string& caption, Icon icon,
                    Buttons buttons) override;
+    int MessageBoxWithDetail(const std::string& text, const std::string& detail,
+                             const std::string& caption, Icon icon, Buttons buttons) override;
     bool HasMainWindow() const override;
     void SetStatusText(const std::string& text) override;
     void SetStatusNote(const std::string& text) override;

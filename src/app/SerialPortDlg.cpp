@@ -2,62 +2,94 @@
 
 #include <QButtonGroup>
 #include <QGroupBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "app/ComPortLabels.h"
 #include "panel/DialogUnits.h"
 
 CSerialPortDlg::CSerialPortDlg(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Serial Port Selection"));
     const CDialogUnits du(font());
-    setFixedSize(du.Size(187, 93));
+    // Wider than the classic form by kLabels: each port has the device it reaches beside it.
+    constexpr int kLabels = 29;
+    setFixedSize(du.Size(187 + kLabels, 93));
 
     auto remember = [this](int id, QWidget* w) {
         m_controls[id] = w;
         w->setObjectName(QString::number(id));
     };
+    auto group = [](const QString& caption, QWidget* inside) {
+        auto* g = new QGroupBox(caption, inside);
+        g->setAccessibleName(caption);
+        return g;
+    };
 
-    auto* port = new QGroupBox(QStringLiteral("Port"), this);
-    du.Place(this, port, 7, 7, 80, 52);
+    auto* port = group(QStringLiteral("Port"), this);
+    du.Place(this, port, 7, 7, 80 + kLabels, 52);
     auto* portGroup = new QButtonGroup(this);
+    m_portLabels = new CComPortLabels(this);
     const struct {
         int id;
         const char* text;
         int y;
     } kPorts[] = {{IDC_COM1, "COM1", 22}, {IDC_COM2, "COM2", 38}};
-    for (const auto& p : kPorts) {
+    for (int i = 0; i < 2; ++i) {
+        const auto& p = kPorts[i];
         auto* b = new QRadioButton(QString::fromLatin1(p.text), port);
         remember(p.id, b);
-        du.Place(this, b, 17, p.y, 60, 10);
+        du.Place(this, b, 17, p.y, 36, 10);
+        du.Place(this, m_portLabels->Add(i + 1, b, port), 55, p.y + 1, 56, 9);
         portGroup->addButton(b);
     }
 
-    auto* baud = new QGroupBox(QStringLiteral("Baud Rate"), this);
-    du.Place(this, baud, 97, 7, 83, 52);
+    auto* baud = group(QStringLiteral("Baud Rate"), this);
+    du.Place(this, baud, 97 + kLabels, 7, 83, 52);
     auto* baudGroup = new QButtonGroup(this);
     const struct {
         int id;
         const char* text;
         int y;
     } kSpeeds[] = {{IDC_19200, "19200", 22}, {IDC_9600, "9600", 38}};
-    for (const auto& s : kSpeeds) {
-        auto* b = new QRadioButton(QString::fromLatin1(s.text), baud);
-        remember(s.id, b);
-        du.Place(this, b, 107, s.y, 60, 10);
+    for (const auto& sp : kSpeeds) {
+        auto* b = new QRadioButton(QString::fromLatin1(sp.text), baud);
+        remember(sp.id, b);
+        du.Place(this, b, 107 + kLabels, sp.y, 60, 10);
         b->setEnabled(false);  // the camera runs at 9600 baud only
         baudGroup->addButton(b);
     }
 
+    // Under the ports: the window that maps them to the devices of this machine.
+    auto* ports = new QPushButton(QStringLiteral("&Ports..."), this);
+    remember(IDC_PORTS, ports);
+    ports->setAccessibleName(QStringLiteral("Ports"));
+    ports->setAutoDefault(false);
+    du.Place(this, ports, 7, 70, 54, 14);
+    connect(ports, &QPushButton::clicked, this, [this] { m_portLabels->ShowPortsWindow(); });
+
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     remember(IDOK, ok);
-    du.Place(this, ok, 37, 70, 50, 14);
+    du.Place(this, ok, 37 + kLabels + 37, 70, 50, 14);
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &CSerialPortDlg::accept);
     auto* cancel = new QPushButton(QStringLiteral("CANCEL"), this);
     remember(IDCANCEL, cancel);
-    du.Place(this, cancel, 100, 70, 50, 14);
+    du.Place(this, cancel, 100 + kLabels + 30, 70, 50, 14);
     connect(cancel, &QPushButton::clicked, this, &CSerialPortDlg::reject);
+
+    m_portLabels->Refresh();
+}
+
+QLabel* CSerialPortDlg::GetPortLabel(int port) const
+{
+    return m_portLabels->Label(port);
+}
+
+void CSerialPortDlg::SetPortDiscovery(CPortDiscovery* discovery)
+{
+    m_portLabels->SetDiscovery(discovery);
 }
 
 QWidget* CSerialPortDlg::GetDlgItem(int id) const

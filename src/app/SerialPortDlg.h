@@ -3,6 +3,9 @@
 #include <QDialog>
 #include <map>
 
+class CComPortLabels;
+class CPortDiscovery;
+class QLabel;
 class QRadioButton;
 
 // The Serial Port Selection dialog: switches the camera link to COM1 or COM2. The speed
@@ -17,6 +20,8 @@ public:
     static constexpr int IDC_19200 = 1103;
     static constexpr int IDOK = 1;
     static constexpr int IDCANCEL = 2;
+    // Opens the port mapping window.
+    static constexpr int IDC_PORTS = 1140;
 
     explicit CSerialPortDlg(QWidget* parent = nullptr);
 
@@ -28,6 +33,11 @@ public:
 
     QWidget* GetDlgItem(int id) const;
 
+    // The label beside COM1 or COM2: the device that port reaches, or "not present".
+    QLabel* GetPortLabel(int port) const;
+    // Where the port mapping window finds devices (nullptr: this machine's).
+    void SetPortDiscovery(CPortDiscovery* discovery);
+
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -37,4 +47,5 @@ private:
     bool m_initialised = false;
 
     std::map<int, QWidget*> m_controls;
+    CComPortLabels* m_portLabels = nullptr;
 };

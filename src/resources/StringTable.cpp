@@ -205,6 +205,9 @@ constexpr StringEntry kStrings[] = {
     {63159, "COM %1 is back to its default, %2."},
     {63160, "%1 is set, so COM %2 stays %3 while it is."},
     {63161, "No serial devices found."},
+    {63162, "present"},
+    {63163, "refused"},
+    {63164, "%1 serial devices found."},
 };
 
 static_assert(std::is_sorted(std::begin(kStrings), std::end(kStrings),

@@ -128,6 +128,9 @@ inline constexpr unsigned IDS_PORT_MOVED = 63158;              // "COM %1 is now
 inline constexpr unsigned IDS_PORT_UNASSIGNED = 63159;         // "COM %1 is back to its default ..."
 inline constexpr unsigned IDS_PORT_ENV_WINS = 63160;           // "%1 is set, so COM %2 stays ..."
 inline constexpr unsigned IDS_PORT_NONE_FOUND = 63161;         // "No serial devices found."
+inline constexpr unsigned IDS_PORT_PRESENT = 63162;            // "present"
+inline constexpr unsigned IDS_PORT_REFUSED = 63163;            // "refused"
+inline constexpr unsigned IDS_PORT_FOUND = 63164;              // "%1 serial devices found."
 
 // Error texts: 62101..62129 (62127 is the "ERROR - %1" wrapper, not a code).
 inline constexpr unsigned IDS_ERROR_FIRST = 62101;
