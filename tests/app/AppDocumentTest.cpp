@@ -484,10 +484,23 @@ private slots:
         CMainFrame& frame = *app->GetMainWnd();
         CAppDocument& doc = *app->GetDocument();
         frame.UpdateMenus();
-        // The program's own tools; the adjustment window is still to come.
+        // The program's own tools.
         QVERIFY(frame.FindMenuItem(ID_COMMAND_MENU)->isEnabled());
         QVERIFY(frame.FindMenuItem(ID_MANUAL_COMMAND)->isEnabled());
-        QVERIFY(!frame.FindMenuItem(ID_ADJUST)->isEnabled());
+        QVERIFY(frame.FindMenuItem(ID_ADJUST)->isEnabled());
+
+        // The adjustment window itself: brought forward while up, made anew once closed.
+        frame.FindMenuItem(ID_ADJUST)->trigger();
+        QPointer<QWidget> adjust = doc.AdjustWindow();
+        QVERIFY(adjust && adjust->isVisible());
+        QCOMPARE(adjust->windowTitle(), QStringLiteral("ADJUST"));
+        frame.FindMenuItem(ID_ADJUST)->trigger();
+        QCOMPARE(doc.AdjustWindow(), adjust.data());
+        adjust->close();
+        QVERIFY(adjust && !adjust->isVisible());  // hidden, registers put back
+        frame.FindMenuItem(ID_ADJUST)->trigger();
+        QVERIFY(adjust.isNull());
+        QVERIFY(doc.AdjustWindow()->isVisible());
 
         int built = 0;
         doc.SetCommandMenuWindow([&](CAppDocument&, QWidget* parent) {
