@@ -1,5 +1,6 @@
 #include "cli/Cli.h"
 
+#include "cli/PortsCommand.h"
 #include "cli/WhiteSpotCommand.h"
 
 #include <algorithm>
@@ -90,6 +91,7 @@ constexpr CommandInfo kCommands[] = {
     {"check", ARGS_OWN_CHECK, true},
     {"white-spot", ARGS_OWN_CHECK, true},
     {"info", 0, true},
+    {"ports", 0, false},
 };
 
 const CommandInfo* FindCommand(const std::string& name)
@@ -739,6 +741,10 @@ int RunCli(const CliOptions& o, std::ostream& out, std::ostream& err)
     CCameraData& data = theCameraData;
     CTalvoDoc doc(data);
 
+    if (o.command == "ports") {
+        return RunPortsCommand(o.json, out, err);
+    }
+
     if (o.command == "show") {
         std::vector<uint8_t> bytes;
         std::string error;
@@ -756,7 +762,9 @@ int RunCli(const CliOptions& o, std::ostream& out, std::ostream& err)
         return 0;
     }
 
-    // Connect.
+    // Connect. COM N follows the desktop program's Ports/COM<N> entries too, where this build
+    // can read them.
+    UseProfileForCliComPorts();
     std::unique_ptr<InProcessCamera> simulated;
     int r = 0;
     switch (o.path) {
@@ -964,10 +972,10 @@ const char* CliHelp()
            "\n"
            "Reads and writes the settings of a VELANCAM-SX camera.\n"
            "\n"
-           "Connection (one of them; 'show' needs none):\n"
-           "  --com N         COM port N (1..10): the device in $VELANCAM_COM<N>, else "
-           "/dev/ttyS<N-1>\n"
-           "                  (the desktop program's Ports/COM<N> entries apply to it only)\n"
+           "Connection (one of them; 'show' and 'ports' need none):\n"
+           "  --com N         COM port N (1..10): the device in $VELANCAM_COM<N>, else the\n"
+           "                  desktop program's profile entry Ports/COM<N> (set in its Ports\n"
+           "                  window; not read by builds without Qt), else /dev/ttyS<N-1>\n"
            "  --device PATH   the serial device at PATH (9600 baud, 8 data bits, no parity, 1 stop "
            "bit)\n"
            "  --cl-lib FILE   a Camera Link frame grabber's serial library\n"
@@ -1011,6 +1019,10 @@ const char* CliHelp()
            "  info                read the camera's information block (parameters 60..81) and\n"
            "                      print its vendor, model, serial number and version, one\n"
            "                      \"Label: text\" line each (camera bytes escaped as for query)\n"
+           "  ports               list COM 1..10 (device, what set it: VELANCAM_COM<N>, the\n"
+           "                      profile or the default, whether it is present) and the serial\n"
+           "                      devices of this machine (stable /dev/serial/by-id name where\n"
+           "                      there is one, description, the COM ports that reach it)\n"
            "\n"
            "Options:\n"
            "  --json          print machine-readable output\n"
@@ -1025,6 +1037,8 @@ const char* CliHelp()
            "  64     the command line is wrong\n"
            "  65     a settings file was refused (not a settings file, or it ends early)\n"
            "  66     a file could not be read\n"
+           "  69     ports: this build cannot list the machine's serial devices (made without\n"
+           "         Qt Serial Port); the COM ports are listed all the same\n"
            "  73     a file could not be written\n"
            "         (check: passed, but the line could not be added to the log)\n"
            "  75     factory-set: the camera still reported FACTORY SETTING 1 after 50 reads\n"
