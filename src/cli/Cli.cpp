@@ -1,6 +1,7 @@
 #include "cli/Cli.h"
 
 #include "cli/PortsCommand.h"
+#include "cli/SettingsTextCommand.h"
 #include "cli/WhiteSpotCommand.h"
 
 #include <algorithm>
@@ -92,6 +93,9 @@ constexpr CommandInfo kCommands[] = {
     {"white-spot", ARGS_OWN_CHECK, true},
     {"info", 0, true},
     {"ports", 0, false},
+    {"export", ARGS_OWN_CHECK, false},  // the camera only without a file
+    {"import", ARGS_OWN_CHECK, false},
+    {"diff", ARGS_OWN_CHECK, false},  // the camera only for the word camera
 };
 
 const CommandInfo* FindCommand(const std::string& name)
@@ -728,6 +732,17 @@ std::string ParseCliArgs(const std::vector<std::string>& words, CliOptions& o)
         std::optional<int> threshold;
         return ParseWhiteSpotArgs(o.args, threshold);
     }
+    if (IsSettingsTextCommand(o.command)) {
+        SettingsTextArgs t;
+        if (std::string why = ParseSettingsTextArgs(o.command, o.args, t); !why.empty()) {
+            return why;
+        }
+        if (SettingsTextNeedsCamera(t) && o.path == CliOptions::Path::None) {
+            return "'" + o.command +
+                   "' of the camera needs a connection: give --com N, --device PATH, --cl-lib "
+                   "FILE or --simulate";
+        }
+    }
     return {};
 }
 
@@ -743,6 +758,14 @@ int RunCli(const CliOptions& o, std::ostream& out, std::ostream& err)
 
     if (o.command == "ports") {
         return RunPortsCommand(o.json, out, err);
+    }
+
+    if (IsSettingsTextCommand(o.command)) {
+        SettingsTextArgs t;
+        ParseSettingsTextArgs(o.command, o.args, t);
+        if (!SettingsTextNeedsCamera(t)) {
+            return RunSettingsTextCommand(t, o.json, nullptr, out, err);
+        }
     }
 
     if (o.command == "show") {
@@ -811,11 +834,35 @@ int RunCli(const CliOptions& o, std::ostream& out, std::ostream& err)
             << " parameters " << done << '\n';
         return finish(128 + static_cast<int>(g_stopSignal));
     };
+    if (r < 0 && o.command == "diff" && Failed(data) == 1) {
+        return finish(EXIT_UNAVAILABLE);  // 1 is diff's "the settings differ"
+    }
     if (r < 0) {
         return finish(Failed(data));
     }
 
     const std::string& cmd = o.command;
+    if (IsSettingsTextCommand(cmd)) {
+        SettingsTextArgs t;
+        ParseSettingsTextArgs(cmd, o.args, t);
+        // The camera's values come from the program's own read-all.
+        const auto readAll = [&](SettingsValues& values) {
+            CUserJob job(data, cmd, IDS_JOB_READING);
+            const int read = doc.UploadAll();
+            tracer.Flush();
+            if (read == JOB_CANCELLED) {
+                err << "velancam-cli: stopped by a signal after " << ui.Step() << " of "
+                    << ui.Total() << " parameters read\n";
+                return 128 + static_cast<int>(g_stopSignal);
+            }
+            if (read < 0) {
+                return Failed(data);
+            }
+            values = StoredValues(data);
+            return 0;
+        };
+        return finish(RunSettingsTextCommand(t, o.json, readAll, out, err));
+    }
     if (cmd == "read-all") {
         CUserJob job(data, "read-all", IDS_JOB_READING);
         r = doc.UploadAll();
@@ -972,7 +1019,8 @@ const char* CliHelp()
            "\n"
            "Reads and writes the settings of a VELANCAM-SX camera.\n"
            "\n"
-           "Connection (one of them; 'show' and 'ports' need none):\n"
+           "Connection (one of them; 'show', 'ports', 'import' and the files of 'export' and\n"
+           "'diff' need none):\n"
            "  --com N         COM port N (1..10): the device in $VELANCAM_COM<N>, else the\n"
            "                  desktop program's profile entry Ports/COM<N> (set in its Ports\n"
            "                  window; not read by builds without Qt), else /dev/ttyS<N-1>\n"
@@ -1019,6 +1067,16 @@ const char* CliHelp()
            "  info                read the camera's information block (parameters 60..81) and\n"
            "                      print its vendor, model, serial number and version, one\n"
            "                      \"Label: text\" line each (camera bytes escaped as for query)\n"
+           "  export [FILE] [--json]\n"
+           "                      print the 84 values of the settings file FILE, or of the\n"
+           "                      camera (read-all) when no file is named, as lines (index,\n"
+           "                      name, value) or as JSON with what the panel shows for each\n"
+           "  import TEXT OUT     turn the JSON TEXT (as export --json prints it) into the\n"
+           "                      settings file OUT; refused, writing nothing, when a row is\n"
+           "                      missing, given twice, misnamed or outside its range\n"
+           "  diff A B [--json]   list the parameters whose values differ between the settings\n"
+           "                      files A and B (either may be the word camera: read-all): index,\n"
+           "                      name, A's value -> B's value; \"No differences\" when equal\n"
            "  ports               list COM 1..10 (device, what set it: VELANCAM_COM<N>, the\n"
            "                      profile or the default, whether it is present) and the serial\n"
            "                      devices of this machine (stable /dev/serial/by-id name where\n"
@@ -1030,13 +1088,17 @@ const char* CliHelp()
            "  --help          show this text\n"
            "\n"
            "Exit status:\n"
-           "  0      success\n"
+           "  0      success (diff: no differences)\n"
+           "  1      diff: the settings differ\n"
            "  1      the connection could not be made for a reason without an error code\n"
            "         (a Camera Link board that did not open; its message is on stderr)\n"
            "  2..27  a camera operation failed with this error code; its text is on stderr\n"
            "  64     the command line is wrong\n"
-           "  65     a settings file was refused (not a settings file, or it ends early)\n"
+           "  65     a settings file was refused (not a settings file, or it ends early), or\n"
+           "         import: the text was refused (nothing is written)\n"
            "  66     a file could not be read\n"
+           "  69     diff: the connection could not be made for a reason without an error\n"
+           "         code (where other commands exit 1)\n"
            "  69     ports: this build cannot list the machine's serial devices (made without\n"
            "         Qt Serial Port); the COM ports are listed all the same\n"
            "  73     a file could not be written\n"

@@ -1,12 +1,15 @@
 #include "panel/Readout.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <iterator>
 #include <system_error>
 
 #include "model/ParamTable.h"
 #include "panel/PanelControls.h"
+#include "panel/PanelTables.h"
 
 namespace {
 
@@ -74,6 +77,58 @@ std::string FormatReadout(int param, int sliderId, int value)
         default:
             return Padded(ToCamera(param, value));
     }
+}
+
+namespace {
+
+// A caption as the button shows it: "&&" is one "&", a single "&" only marks the mnemonic.
+std::string ShownCaption(const char* caption)
+{
+    std::string text;
+    for (const char* c = caption; *c != '\0'; ++c) {
+        if (*c == '&' && c[1] != '\0') {
+            ++c;
+        }
+        text.push_back(*c);
+    }
+    return text;
+}
+
+bool IsHiddenControl(int id)
+{
+    return std::find(std::begin(HIDDEN_CONTROL_IDS), std::end(HIDDEN_CONTROL_IDS), id) !=
+           std::end(HIDDEN_CONTROL_IDS);
+}
+
+}  // namespace
+
+std::optional<std::string> PanelValueText(int param, int value)
+{
+    for (const SliderDef& slider : g_sliders) {
+        if (slider.param == param && !IsHiddenControl(slider.sliderId)) {
+            std::string text = FormatReadout(param, slider.sliderId, value);
+            const size_t first = text.find_first_not_of(' ');
+            const size_t last = text.find_last_not_of(' ');
+            return first == std::string::npos ? std::string()
+                                              : text.substr(first, last - first + 1);
+        }
+    }
+    for (const RadioGroupDef& group : g_radioGroups) {
+        if (group.param != param) {
+            continue;
+        }
+        for (const RadioButtonDef& button : group.buttons) {
+            if (button.value != value || IsHiddenControl(button.id)) {
+                continue;
+            }
+            for (const PanelControlDef& control : g_panelControls) {
+                if (control.id == button.id) {
+                    return ShownCaption(control.caption);
+                }
+            }
+        }
+    }
+    return std::nullopt;
 }
 
 ScanTiming ComputeScanTiming(bool partialScanOn, int start, int width)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 class CPanelControls;
@@ -8,6 +9,11 @@ class CPanelControls;
 // decibels, black level fraction); every other slider shows its parameter's value as " %d ".
 // Numbers are printed the same way whatever the process locale is.
 std::string FormatReadout(int param, int sliderId, int value);
+
+// A value as the panel shows it: its slider's read-out without the padding blanks, or the
+// caption of the radio button that stands for it. Nothing for a parameter the panel does not
+// show (or hides), or a value that no button of its group stands for.
+std::optional<std::string> PanelValueText(int param, int value);
 
 // Line counts of one video frame for the partial scan settings.
 struct ScanTiming {
