@@ -19,6 +19,13 @@ constexpr size_t ERRORS_SHOWN_MAX = 20;
 // Text quoted from the input is cut here: a message names a row, it does not echo a file.
 constexpr size_t QUOTED_TEXT_MAX = 40;
 
+// A settings text is three levels deep; a text far deeper is no settings text, and parsing
+// it whole would cost memory by its depth.
+constexpr size_t NESTING_MAX = 32;
+
+// Thrown by the parse's callback to end the parsing of a text nested too deep.
+struct NestedTooDeep {};
+
 constexpr const char* kRowKeys[] = {"index", "name", "value", "shown"};
 constexpr const char* kTopKeys[] = {"format", "version", "parameters"};
 
@@ -59,7 +66,7 @@ std::optional<int64_t> WholeNumber(const Json& j)
     if (j.is_number_unsigned()) {
         const uint64_t u = j.get<uint64_t>();
         if (u > static_cast<uint64_t>(INT64_MAX)) {
-            return static_cast<int64_t>(INT64_MAX);  // out of every range all the same
+            return INT64_MAX;  // outside every range all the same
         }
         return static_cast<int64_t>(u);
     }
@@ -78,8 +85,11 @@ public:
         switch (event) {
             case Json::parse_event_t::object_start:
             case Json::parse_event_t::array_start:
+                if (m_frames.size() >= NESTING_MAX) {
+                    throw NestedTooDeep{};
+                }
                 m_frames.push_back(
-                    {event == Json::parse_event_t::array_start, 0, {}, {}, ElementPath()});
+                    {event == Json::parse_event_t::array_start, 0, {}, {}, ElementLabel()});
                 break;
             case Json::parse_event_t::object_end:
             case Json::parse_event_t::array_end:
@@ -92,8 +102,9 @@ public:
                 Frame& f = m_frames.back();
                 f.key = parsed.get<std::string>();
                 if (!f.keys.insert(f.key).second && errors.size() < ERRORS_SHOWN_MAX) {
-                    errors.push_back((f.path.empty() ? std::string() : f.path + ": ") +
-                                     "the field " + Quoted(f.key) + " is given twice");
+                    const std::string path = Path();
+                    errors.push_back((path.empty() ? std::string() : path + ": ") + "the field " +
+                                     Quoted(f.key) + " is given twice");
                 }
                 break;
             }
@@ -112,20 +123,28 @@ private:
         size_t next;
         std::string key;
         std::set<std::string> keys;
-        std::string path;
+        std::string label;  // where it stands in the frame that holds it: "[3]" or ".key"
     };
 
-    // The path of the element that starts now, in the frame that holds it.
-    std::string ElementPath() const
+    // The label of the element that starts now. Only labels are kept: whole paths, built
+    // for every element, would cost time by the square of the depth of a nested text.
+    std::string ElementLabel() const
     {
         if (m_frames.empty()) {
             return {};
         }
         const Frame& f = m_frames.back();
-        if (f.array) {
-            return f.path + "[" + std::to_string(f.next) + "]";
+        return f.array ? "[" + std::to_string(f.next) + "]" : "." + f.key;
+    }
+
+    // The path of the innermost object, as "parameters[3]".
+    std::string Path() const
+    {
+        std::string path;
+        for (const Frame& f : m_frames) {
+            path += f.label;
         }
-        return f.path.empty() ? f.key : f.path + "." + f.key;
+        return !path.empty() && path[0] == '.' ? path.substr(1) : path;
     }
 
     // An element of a list has ended.
@@ -222,7 +241,7 @@ std::optional<int> ReadRow(const Json& row, size_t position, SettingsValues& val
         return std::nullopt;
     }
     if (*i < 0 || *i >= PARAM_COUNT) {
-        errors.Add(RowLabel(position, std::nullopt) + ": index " + std::to_string(*i) +
+        errors.Add(RowLabel(position, std::nullopt) + ": index " + index->dump() +
                    " is outside 0.." + std::to_string(PARAM_COUNT - 1));
         return std::nullopt;
     }
@@ -265,7 +284,7 @@ std::optional<int> ReadRow(const Json& row, size_t position, SettingsValues& val
     if (!v) {
         errors.Add(label + ": value must be a whole number, not " + Describe(*value));
     } else if (*v < range.minimum || *v > range.maximum) {
-        errors.Add(label + ": value " + std::to_string(*v) + " is outside " +
+        errors.Add(label + ": value " + value->dump() + " is outside " +
                    std::to_string(range.minimum) + ".." + std::to_string(range.maximum));
     } else {
         values[idx] = static_cast<int32_t>(*v);
@@ -361,6 +380,10 @@ SettingsTextResult SettingsFromJson(std::string_view text)
         doc = Json::parse(text.begin(), text.end(), std::ref(duplicates));
     } catch (const Json::exception& e) {
         result.errors.push_back("not JSON: " + ParseErrorText(e));
+        return result;
+    } catch (const NestedTooDeep&) {
+        result.errors.push_back("not a settings text: lists and objects nested more than " +
+                                std::to_string(NESTING_MAX) + " deep");
         return result;
     }
 
