@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -25,6 +26,7 @@
 #include "link/platform/Clock.h"
 #include "link/platform/fake/FakeSerialPlatform.h"
 #include "model/CameraData.h"
+#include "model/LineDecoder.h"
 #include "model/TalvoDoc.h"
 #include "resources/StringTable.h"
 #include "sim/CameraModel.h"
@@ -129,6 +131,9 @@ public:
     int MessageBox(const std::string& text, const std::string& /*caption*/, Icon /*icon*/,
                    Buttons buttons) override
     {
+        if (m_beforeText) {
+            m_beforeText();
+        }
         m_err << text << '\n';
         return buttons == Buttons::YesNo ? IDNO : buttons == Buttons::Ok ? IDOK : IDCANCEL;
     }
@@ -155,54 +160,42 @@ public:
 
     int Step() const { return m_step; }
     int Total() const { return m_total; }
+    // Runs before each text, so a trace's lines come before the failure they led to.
+    void SetBeforeText(std::function<void()> before) { m_beforeText = std::move(before); }
 
 private:
     std::ostream& m_err;
+    std::function<void()> m_beforeText;
     int m_step = 0;
     int m_total = 0;
 };
 
-// Prints the bytes of each direction as one line, with the time since the first.
+// Prints what goes over the line as the line monitor shows it: one line per protocol unit,
+// with the time since the first, the bytes, and after a tab what they mean.
 class FrameTracer {
 public:
     FrameTracer(std::ostream& err, Clock& clock)
-        : m_err(err), m_clock(clock), m_start(clock.NowMs())
+        : m_clock(clock),
+          m_start(clock.NowMs()),
+          m_decoder([&err](const LineEntry& line) { err << FormatLineEntry(line) << '\n'; })
     {
     }
-    ~FrameTracer() { Flush(); }
+    ~FrameTracer() { m_decoder.Finish(Now()); }
 
     void Add(bool sent, const uint8_t* data, int count)
     {
-        if (!m_bytes.empty() && sent != m_sent) {
-            Flush();
-        }
-        if (m_bytes.empty()) {
-            m_sent = sent;
-            m_at = m_clock.NowMs() - m_start;
-        }
-        m_bytes.insert(m_bytes.end(), data, data + count);
+        m_decoder.Feed(Now(), sent, data, static_cast<size_t>(count));
     }
 
-    void Flush()
-    {
-        if (m_bytes.empty()) {
-            return;
-        }
-        char stamp[40];
-        std::snprintf(stamp, sizeof stamp, "%5llu.%03llu %s ",
-                      static_cast<unsigned long long>(m_at / 1000),
-                      static_cast<unsigned long long>(m_at % 1000), m_sent ? "host>" : "cam> ");
-        m_err << stamp << DescribeLineBytes(m_bytes.data(), m_bytes.size()) << '\n';
-        m_bytes.clear();
-    }
+    // Before other output: what is due by now, such as a wait that ran out.
+    void Flush() { m_decoder.Poll(Now()); }
 
 private:
-    std::ostream& m_err;
+    uint64_t Now() { return m_clock.NowMs() - m_start; }
+
     Clock& m_clock;
     uint64_t m_start;
-    bool m_sent = false;
-    uint64_t m_at = 0;
-    std::vector<uint8_t> m_bytes;
+    CLineDecoder m_decoder;
 };
 
 // A camera simulated inside this process, on virtual time. The line takes its time as one at
@@ -819,9 +812,11 @@ int RunCli(const CliOptions& o, std::ostream& out, std::ostream& err)
     if (o.trace) {
         data.SetTrace(
             [&](bool sent, const uint8_t* bytes, int count) { tracer.Add(sent, bytes, count); });
+        ui.SetBeforeText([&] { tracer.Flush(); });
     }
     auto finish = [&](int status) {
         tracer.Flush();
+        ui.SetBeforeText(nullptr);
         data.SetTrace(nullptr);
         data.ClosePort();
         data.SetPlatform(nullptr);
@@ -1084,7 +1079,10 @@ const char* CliHelp()
            "\n"
            "Options:\n"
            "  --json          print machine-readable output\n"
-           "  --trace         print every frame sent and received, with time stamps, on stderr\n"
+           "  --trace         print every frame sent and received, with time stamps, on stderr:\n"
+           "                  a line per ENQ, ACK, NAK or frame (time, host> or cam>, the\n"
+           "                  bytes), then a tab and what it means; \"error: \" marks a refused\n"
+           "                  frame, a bad checksum, noise or a wait that ran out\n"
            "  --help          show this text\n"
            "\n"
            "Exit status:\n"

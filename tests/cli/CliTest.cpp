@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -295,6 +296,39 @@ TEST_F(CliProgram, OverARealLineToTheSimulator)
     EXPECT_EQ(r.err, "ERROR - Illegal message size of transmission data. \n");
 }
 
+// After the bytes, a tab and what they mean; a camera that refuses frames shows as errors.
+TEST_F(CliProgram, TraceDecodesEachLine)
+{
+    ProcessResult r = Cli({"--simulate", "--trace", "get", "7"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> decoded;
+    std::istringstream lines(r.err);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t tab = line.find('\t');
+        ASSERT_NE(tab, std::string::npos) << line;
+        decoded.push_back(line.substr(tab + 1));
+    }
+    EXPECT_EQ(decoded, (std::vector<std::string>{
+                           "announce command", "ready", "read EEPROM common 11 Programable Shutter",
+                           "frame accepted", "reply Programable Shutter = 976", "reply accepted"}));
+    EXPECT_NE(r.err.find(" cam>  STX 03D000 ETX C3\treply"), std::string::npos) << r.err;
+
+    SimProcess sim;
+    ASSERT_TRUE(sim.Start(VELANCAM_SIM_PATH, {"--fault", "nak-frames=2"}));
+    r = Cli({"--device", sim.DevicePath(), "--trace", "set", "3", "100"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    size_t refused = 0;
+    for (size_t at = r.err.find("cam>  NAK\terror: frame refused\n"); at != std::string::npos;
+         at = r.err.find("cam>  NAK\terror: frame refused\n", at + 1)) {
+        ++refused;
+    }
+    EXPECT_EQ(refused, 2u) << r.err;
+    EXPECT_NE(r.err.find("host> STX 01FF0108640000 ETX 1A\twrite EEPROM common 08 SHUTTER SPEED "
+                         "= 100\n"),
+              std::string::npos)
+        << r.err;
+}
+
 // The register editor's rows over a real line: the release message first, the editor's
 // messages, and reads that stop at the end of the area.
 TEST_F(CliProgram, RegistersOverARealLine)
@@ -465,7 +499,7 @@ TEST_F(CliProgram, SignalStopsReadAllBetweenParameters)
     // The last thing the host sent is the ACK of a complete reply: no exchange was cut.
     const size_t lastHost = r.err.rfind("host> ");
     ASSERT_NE(lastHost, std::string::npos);
-    EXPECT_EQ(r.err.substr(lastHost + 6, 4), "ACK\n") << r.err;
+    EXPECT_EQ(r.err.substr(lastHost + 6, 4), "ACK\t") << r.err;
 
     // A register read stops between two registers in the same way.
     const ProcessResult reg = RunProcess(
