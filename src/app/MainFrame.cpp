@@ -17,6 +17,7 @@
 
 #include "app/AppDocument.h"
 #include "app/GuiUserInterface.h"
+#include "app/LineMonitor.h"
 #include "app/RecentFileList.h"
 #include "app/Resources.h"
 #include "app/Strings.h"
@@ -335,6 +336,7 @@ bool CMainFrame::IsCommandEnabled(int id) const
         case ID_FILE_SAVE_AS:
         case ID_APP_EXIT:
         case ID_APP_ABOUT:
+        case ID_VIEW_LINE_MONITOR:
         case ID_SERIAL_PORT:
         case ID_SERIAL_PORT_KEY:
         case ID_READ_FROM_CAMERA:
@@ -382,6 +384,9 @@ bool CMainFrame::OnCommand(int id)
             break;
         case ID_APP_ABOUT:
             m_app.OnAppAbout();
+            break;
+        case ID_VIEW_LINE_MONITOR:
+            OnViewLineMonitor();
             break;
         case ID_SERIAL_PORT:
         case ID_SERIAL_PORT_KEY:
@@ -435,6 +440,10 @@ void CMainFrame::UpdateMenu(QMenu* menu)
         if (!item->isSeparator() && item->menu() == nullptr) {
             item->setEnabled(IsCommandEnabled(item->data().toInt()));
         }
+        if (item->data().toInt() == ID_VIEW_LINE_MONITOR) {
+            item->setCheckable(true);
+            item->setChecked(m_lineMonitor != nullptr && m_lineMonitor->IsOpen());
+        }
     }
 }
 
@@ -465,6 +474,21 @@ void CMainFrame::UpdateRecentFileItems(QMenu* fileMenu)
         connect(item, &QAction::triggered, this, [this, id] { OnCommand(id); });
         fileMenu->insertAction(before, item);
         m_menuItems[id] = item;
+    }
+}
+
+// Opens the monitor at the foot of the window, or closes it.
+void CMainFrame::OnViewLineMonitor()
+{
+    if (m_lineMonitor == nullptr) {
+        m_lineMonitor = new CLineMonitor(m_document.Data(), this);
+        addDockWidget(Qt::BottomDockWidgetArea, m_lineMonitor);
+    }
+    if (m_lineMonitor->IsOpen()) {
+        m_lineMonitor->close();
+    } else {
+        m_lineMonitor->Open();
+        m_lineMonitor->setFocus();
     }
 }
 

@@ -4,6 +4,7 @@
 #include <map>
 
 class CAppDocument;
+class CLineMonitor;
 class CTalvoApp;
 class CView;
 class QLabel;
@@ -49,6 +50,8 @@ public:
     QLabel* MessagePane() const { return m_messagePane; }
     QLabel* ComPane() const { return m_comPane; }
     QLabel* ValuesPane() const { return m_valuesPane; }
+    // The line monitor, once it has been opened.
+    CLineMonitor* LineMonitor() const { return m_lineMonitor; }
 
 protected:
     bool event(QEvent* event) override;
@@ -66,6 +69,7 @@ private:
     void UpdateMenu(QMenu* menu);
     void UpdateRecentFileItems(QMenu* fileMenu);
     void ApplyTitle();
+    void OnViewLineMonitor();
 
     CTalvoApp& m_app;
     CAppDocument& m_document;
@@ -82,4 +86,5 @@ private:
     QAction* m_recentFilePlaceholder = nullptr;
     QString m_recentFilePlaceholderText;
     QString m_statusNote;
+    CLineMonitor* m_lineMonitor = nullptr;
 };

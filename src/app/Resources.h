@@ -29,6 +29,9 @@ inline constexpr int ID_COMMAND_MENU = 32779;
 inline constexpr int ID_COMMAND_MENU_KEY = 32780;
 inline constexpr int ID_ADJUST = 32781;
 
+// View > Line Monitor; its status-bar prompt shares the id.
+inline constexpr int ID_VIEW_LINE_MONITOR = 63200;
+
 // Status bar: the message pane and the COM indicator.
 inline constexpr int ID_SEPARATOR = 0;
 inline constexpr int ID_INDICATOR_COM = 59142;

@@ -67,6 +67,9 @@ public:
     // Called with every byte block that went to (sent = true) or came from the camera.
     using TraceFn = std::function<void(bool sent, const uint8_t* data, int count)>;
     void SetTrace(TraceFn trace) { m_trace = std::move(trace); }
+    bool HasTrace() const { return static_cast<bool>(m_trace); }
+    // The clock the link's waits read: trace time stamps taken from it match those waits.
+    Clock& GetLineClock() { return LineClock(); }
 
     // ---- Transport ----------------------------------------------------------
     int OpenSerial(int port, int speed, int byteSize, int stopBits, int parity);

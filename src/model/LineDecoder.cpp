@@ -546,6 +546,11 @@ bool LineFilter::Matches(const LineEntry& entry) const
     return false;
 }
 
+std::string LineAreaName(int command)
+{
+    return AreaName(command);
+}
+
 int LineFirstParamRow(int index)
 {
     if (index < 0 || index >= PARAM_COUNT || g_paramTable[index].flags == 0) {

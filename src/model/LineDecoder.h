@@ -104,6 +104,9 @@ struct LineFilter {
     bool Matches(const LineEntry& entry) const;
 };
 
+// The register area a command code names ("common", "DSP", ... "INFO"), or "area XX".
+std::string LineAreaName(int command);
+
 // The first parameter-table row that addresses the same register as row `index` (rows 56 to
 // 59 share one), or -1 for a row that addresses none.
 int LineFirstParamRow(int index);

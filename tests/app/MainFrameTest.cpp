@@ -34,6 +34,7 @@ QStringList MenuLines(CMainFrame& frame)
 
 const QString kFileMenu =
     QStringLiteral("&File: &Open...\tCtrl+O|&Save\tCtrl+S|Save &As...|-|Recent File|-|E&xit");
+const QString kViewMenu = QStringLiteral("&View: Line &Monitor");
 const QString kHelpMenu = QStringLiteral("&Help: &About VELANCAM-SX...");
 
 // Counts the paint events a widget receives.
@@ -99,13 +100,13 @@ private slots:
                            QStringLiteral("&Interface: Manual Command...|&Read From Camera\tCtrl+R|"
                                           "&Write To Camera\tCtrl+W|-|Seria&l Port...\tCtrl+L |"
                                           "Command Menu "),
-                           QStringLiteral("&Special: &Adjust"), kHelpMenu};
+                           QStringLiteral("&Special: &Adjust"), kViewMenu, kHelpMenu};
         QTest::newRow("operators")
             << "velancam"
             << QStringList{
                    kFileMenu,
                    QStringLiteral("&Interface: &Read From Camera\tCtrl+R|&Write To Camera\tCtrl+W"),
-                   kHelpMenu};
+                   kViewMenu, kHelpMenu};
     }
 
     void menuInBothConfigurations()
