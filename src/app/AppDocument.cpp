@@ -6,11 +6,13 @@
 #include <QFileInfo>
 #include <algorithm>
 
+#include "app/CompareDlg.h"
 #include "app/RecentFileList.h"
 #include "app/SerialPortDlg.h"
 #include "app/Strings.h"
 #include "app/View.h"
 #include "link/UserInterface.h"
+#include "model/SettingsText.h"
 #include "resources/StringTable.h"
 
 namespace {
@@ -168,16 +170,18 @@ bool CAppDocument::SaveModified()
     }
 }
 
-QString CAppDocument::PromptForFile(bool save, const QString& proposed)
+QString CAppDocument::PromptForFile(bool save, const QString& proposed, FileKind kind)
 {
     if (m_prompt) {
         return m_prompt(save, proposed);
     }
+    const bool text = kind == FileKind::SettingsText;
     QFileDialog dialog(m_parent);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    dialog.setNameFilters({DocumentFilter(), QStringLiteral("All Files (*)")});
-    dialog.setDefaultSuffix(QStringLiteral("qx"));
+    dialog.setNameFilters({text ? LoadQString(IDS_SETTINGS_TEXT_FILTER) : DocumentFilter(),
+                           QStringLiteral("All Files (*)")});
+    dialog.setDefaultSuffix(text ? QStringLiteral("json") : QStringLiteral("qx"));
     if (!proposed.isEmpty()) {
         if (QFileInfo(proposed).isDir()) {
             dialog.setDirectory(proposed);
@@ -189,6 +193,72 @@ QString CAppDocument::PromptForFile(bool save, const QString& proposed)
         return {};
     }
     return dialog.selectedFiles().constFirst();
+}
+
+// ---- Settings as text --------------------------------------------------------------------
+
+SettingsValues CAppDocument::FileValues()
+{
+    SettingsValues values{};
+    for (int i = 0; i < PARAM_COUNT; ++i) {
+        values[static_cast<size_t>(i)] = m_doc.Data().GetValue(i, 1);
+    }
+    return values;
+}
+
+void CAppDocument::OnExportAsText()
+{
+    // Beside the document's file, under its name, where there is one.
+    const QString current = m_foreignFile ? QString() : GetPathName();
+    QString proposed;
+    if (!current.isEmpty()) {
+        const QFileInfo info(current);
+        proposed = info.absoluteDir().filePath(info.completeBaseName() + QStringLiteral(".json"));
+    }
+    const QString target = PromptForFile(true, proposed, FileKind::SettingsText);
+    if (target.isEmpty()) {
+        return;
+    }
+    const QString absolute = QFileInfo(target).absoluteFilePath();
+    const std::string text = SettingsToJson(FileValues());
+    std::string error;
+    if (!WriteFileSafely(LocalPath(absolute), std::vector<uint8_t>(text.begin(), text.end()),
+                         error)) {
+        TheUserInterface().MessageBox(error, AppTitle(), CUserInterface::Icon::Exclamation,
+                                      CUserInterface::Buttons::Ok);
+        return;
+    }
+    TheUserInterface().SetStatusNote(
+        FormatString(LoadString(IDS_EXPORT_TEXT_DONE), {FileNamePart(LocalPath(absolute))}));
+}
+
+void CAppDocument::OnCompareWithFile()
+{
+    const QString current = GetPathName();
+    const QString path =
+        PromptForFile(false, current.isEmpty() ? QString() : QFileInfo(current).absolutePath());
+    if (path.isEmpty()) {
+        return;
+    }
+    const std::string local = LocalPath(QFileInfo(path).absoluteFilePath());
+    std::vector<uint8_t> bytes;
+    std::string error;
+    FileReadFailure failure;
+    const auto tell = [](const std::string& text) {
+        TheUserInterface().MessageBox(text, AppTitle(), CUserInterface::Icon::Exclamation,
+                                      CUserInterface::Buttons::Ok);
+    };
+    if (ReadFileBytes(local, bytes, error, &failure) != FileReadStatus::Ok) {
+        tell(CTalvoDoc::OpenFailureText(local, failure));
+        return;
+    }
+    const DecodedSettings decoded = DecodeSettings(bytes.data(), bytes.size());
+    if (decoded.status != DecodedSettings::Ok) {
+        tell(CTalvoDoc::RefusalText(decoded.status, local));
+        return;
+    }
+    CCompareDlg dialog(QFileInfo(path).fileName(), FileValues(), decoded.values, m_parent);
+    dialog.exec();
 }
 
 // ---- Interface and Special menu commands -----------------------------------------------

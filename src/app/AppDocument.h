@@ -56,6 +56,12 @@ public:
     // cancelled or the save failed: whatever was about to replace the document must not.
     bool SaveModified();
 
+    // Settings as text: the panel's values as the JSON of velancam-cli export, saved where the
+    // operator chooses; and the parameters whose values differ between the panel and a
+    // settings file, in a small window.
+    void OnExportAsText();
+    void OnCompareWithFile();
+
     // How the file commands ask for a file name: returns the path, or "" when cancelled.
     // The platform's file dialogs unless replaced (tests).
     using FilePrompt = std::function<QString(bool save, const QString& proposed)>;
@@ -89,7 +95,10 @@ public:
 
 private:
     bool DoSave(const QString& path);
-    QString PromptForFile(bool save, const QString& proposed);
+    enum class FileKind { Settings, SettingsText };
+    QString PromptForFile(bool save, const QString& proposed, FileKind kind = FileKind::Settings);
+    // The values as the settings file would store them.
+    SettingsValues FileValues();
     void ShowToolWindow(QPointer<QWidget>& slot, const ToolFactory& make);
 
     CTalvoDoc m_doc;

@@ -334,6 +334,8 @@ bool CMainFrame::IsCommandEnabled(int id) const
         case ID_FILE_OPEN:
         case ID_FILE_SAVE:
         case ID_FILE_SAVE_AS:
+        case ID_FILE_EXPORT_TEXT:
+        case ID_FILE_COMPARE:
         case ID_APP_EXIT:
         case ID_APP_ABOUT:
         case ID_VIEW_LINE_MONITOR:
@@ -378,6 +380,12 @@ bool CMainFrame::OnCommand(int id)
             break;
         case ID_FILE_SAVE_AS:
             m_document.OnFileSaveAs();
+            break;
+        case ID_FILE_EXPORT_TEXT:
+            m_document.OnExportAsText();
+            break;
+        case ID_FILE_COMPARE:
+            m_document.OnCompareWithFile();
             break;
         case ID_APP_EXIT:
             close();

@@ -32,6 +32,10 @@ inline constexpr int ID_ADJUST = 32781;
 // View > Line Monitor; its status-bar prompt shares the id.
 inline constexpr int ID_VIEW_LINE_MONITOR = 63200;
 
+// Settings as text (File menu); the status-bar prompts share these ids.
+inline constexpr int ID_FILE_EXPORT_TEXT = 63230;
+inline constexpr int ID_FILE_COMPARE = 63231;
+
 // Status bar: the message pane and the COM indicator.
 inline constexpr int ID_SEPARATOR = 0;
 inline constexpr int ID_INDICATOR_COM = 59142;

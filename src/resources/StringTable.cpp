@@ -235,6 +235,17 @@ constexpr StringEntry kStrings[] = {
     {63224, "Which lines to show: all, the errors, or the exchanges with one parameter"},
     {63225, "%1 ms after the monitor opened, at %2"},
     {63226, "Line monitor status"},
+    {63230, "Save the settings as text (JSON) to read, keep or compare\nExport as Text"},
+    {63231, "Compare the settings with a settings file\nCompare"},
+    {63232, "Settings Text (*.json)"},
+    {63233, "Settings saved as text in %1"},
+    {63234, "Compare with %1"},
+    {63235, "No differences"},
+    {63236, "Parameters that differ between the panel and %1: %2"},
+    {63237, "Differences"},
+    {63238, "Index"},
+    {63239, "Parameter"},
+    {63240, "Panel"},
 };
 
 static_assert(std::is_sorted(std::begin(kStrings), std::end(kStrings),

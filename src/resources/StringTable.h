@@ -161,6 +161,20 @@ inline constexpr unsigned IDS_LM_SHOW_TIP = 63224;          // "Which lines to s
 inline constexpr unsigned IDS_LM_WALL_CLOCK = 63225;        // "%1 ms after the monitor opened, ..."
 inline constexpr unsigned IDS_LM_STATUS_NAME = 63226;       // "Line monitor status"
 
+// Settings as text: the two File commands (their prompts share the command ids), the text
+// file's filter, and the comparison window.
+inline constexpr unsigned IDS_EXPORT_TEXT_PROMPT = 63230;    // "Save the settings as text ..."
+inline constexpr unsigned IDS_COMPARE_FILE_PROMPT = 63231;   // "Compare the settings with ..."
+inline constexpr unsigned IDS_SETTINGS_TEXT_FILTER = 63232;  // "Settings Text (*.json)"
+inline constexpr unsigned IDS_EXPORT_TEXT_DONE = 63233;      // "Settings saved as text in %1"
+inline constexpr unsigned IDS_COMPARE_TITLE = 63234;         // "Compare with %1"
+inline constexpr unsigned IDS_COMPARE_NONE = 63235;          // "No differences"
+inline constexpr unsigned IDS_COMPARE_SOME = 63236;          // "Parameters that differ ...: %2"
+inline constexpr unsigned IDS_COMPARE_LIST_NAME = 63237;     // "Differences"
+inline constexpr unsigned IDS_COMPARE_COL_INDEX = 63238;     // "Index"
+inline constexpr unsigned IDS_COMPARE_COL_NAME = 63239;      // "Parameter"
+inline constexpr unsigned IDS_COMPARE_COL_PANEL = 63240;     // "Panel"
+
 // Error texts: 62101..62129 (62127 is the "ERROR - %1" wrapper, not a code).
 inline constexpr unsigned IDS_ERROR_FIRST = 62101;
 inline constexpr unsigned IDS_ERROR_WRAPPER = 62127;

@@ -32,8 +32,9 @@ QStringList MenuLines(CMainFrame& frame)
     return lines;
 }
 
-const QString kFileMenu =
-    QStringLiteral("&File: &Open...\tCtrl+O|&Save\tCtrl+S|Save &As...|-|Recent File|-|E&xit");
+const QString kFileMenu = QStringLiteral(
+    "&File: &Open...\tCtrl+O|&Save\tCtrl+S|Save &As...|-|Export as &Text...|&Compare with "
+    "File...|-|Recent File|-|E&xit");
 const QString kViewMenu = QStringLiteral("&View: Line &Monitor");
 const QString kHelpMenu = QStringLiteral("&Help: &About VELANCAM-SX...");
 
