@@ -2,6 +2,7 @@
 // what differs between two sets of settings.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 #include "model/SettingsFile.h"
 #include "model/SettingsText.h"
 #include "support/RunProcess.h"
+#include "support/SimProcess.h"
 
 namespace {
 
@@ -276,6 +278,25 @@ TEST_F(SettingsTextCli, ExportFromTheCameraIsTheReadAll)
     // The trace's time stamps are virtual time, so two runs match to the byte.
     EXPECT_EQ(json.err, Cli({"--simulate", "--trace", "read-all"}).err);
     EXPECT_NE(json.err.find("host> STX 01FF8104000000 ETX"), std::string::npos) << json.err;
+}
+
+// A read-all stopped by a signal prints no values and compares nothing: what was not read is
+// not reported as the camera's.
+TEST_F(SettingsTextCli, SignalStopsTheCameraReadAndNothingIsPrinted)
+{
+    SimProcess sim;
+    ASSERT_TRUE(sim.Start(VELANCAM_SIM_PATH, {"--baud", "9600"}));  // a read-all takes ~2.8 s
+    const std::string saved = File("saved.qx");
+    Put(saved, EncodeSettings(Defaults()));
+    for (const std::vector<std::string>& words : {
+             std::vector<std::string>{"--device", sim.DevicePath(), "export", "--json"},
+             std::vector<std::string>{"--device", sim.DevicePath(), "diff", saved, "camera"},
+         }) {
+        const ProcessResult r = RunProcess(VELANCAM_CLI_PATH, words, SIGINT, 800);
+        EXPECT_EQ(r.status, 130) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find("stopped by a signal after "), std::string::npos) << r.err;
+    }
 }
 
 TEST_F(SettingsTextCli, DiffListsTheDifferingParameters)
