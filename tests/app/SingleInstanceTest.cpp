@@ -68,7 +68,8 @@ private slots:
     void cleanup() { ResetCameraData(); }
 
     // A file named on a second start, relative to where it was started, is opened by the
-    // running program; the second start ends at once with success.
+    // running program, once no camera work is in the way; the second start ends at once with
+    // success.
     void secondStartHandsItsFileOver()
     {
         FakeCameras cameras;
@@ -91,20 +92,8 @@ private slots:
         QCOMPARE(RunSecondStart({}, folder.path()), 0);
         QTRY_COMPARE(instance.Pending(), 0);
         QCOMPARE(app->GetDocument()->GetPathName(), file);
-    }
 
-    // A request that comes while the camera is at work waits for the work to end.
-    void requestWaitsForCameraWork()
-    {
-        FakeCameras cameras;
-        bool started = false;
-        auto app = StartApp(QStringLiteral("velancam"), {}, {}, {}, &started);
-        QVERIFY(started);
-        CSingleInstance instance;
-        QCOMPARE(instance.ClaimOrHandOver(QString()), CSingleInstance::Claim::Claimed);
-        instance.ServeApp(*app);
-
-        QTemporaryDir folder;
+        // A request that comes while the camera is at work waits for the work to end.
         WriteSettingsFile(folder.filePath(QStringLiteral("later.qx")));
         struct Holding : CCameraJob {
             bool CancelRequested() override { return false; }
