@@ -274,10 +274,17 @@ CLineMonitor::CLineMonitor(CCommPort& port, QWidget* parent)
     m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 4);
     const QFontMetrics metrics = m_table->fontMetrics();
-    m_table->setColumnWidth(0, metrics.horizontalAdvance(QStringLiteral("99999.999")) + 16);
-    m_table->setColumnWidth(1, metrics.horizontalAdvance(QStringLiteral("host>")) + 16);
-    m_table->setColumnWidth(
-        2, metrics.horizontalAdvance(QStringLiteral("STX 01FF0108640000 ETX 1A")) + 24);
+    // Wide enough for the longest entry and for the column's own caption.
+    const auto width = [&](int section, const QString& longest, int margin) {
+        const QString caption = m_model->headerData(section, Qt::Horizontal, Qt::DisplayRole).toString();
+        const QFontMetrics header = m_table->horizontalHeader()->fontMetrics();
+        m_table->setColumnWidth(section, std::max(metrics.horizontalAdvance(longest),
+                                                  header.horizontalAdvance(caption)) +
+                                             margin);
+    };
+    width(0, QStringLiteral("99999.999"), 16);
+    width(1, QStringLiteral("host>"), 16);
+    width(2, QStringLiteral("STX 01FF0108640000 ETX 1A"), 24);
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->installEventFilter(this);
     column->addWidget(m_table, 1);
