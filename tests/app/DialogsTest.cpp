@@ -67,23 +67,6 @@ void Click(Dlg& dlg, int id)
     QTest::mouseClick(Button(dlg, id), Qt::LeftButton);
 }
 
-// Runs the dialog modally while `act` works it; returns exec's result. A dialog that `act`
-// left open (a failed check returns early) is cancelled, so the test cannot hang.
-int RunModal(QDialog& dlg, std::function<void()> act)
-{
-    QTimer::singleShot(0, &dlg, [&dlg, act] {
-        dlg.activateWindow();
-        if (!QTest::qWaitForWindowActive(&dlg)) {
-            qWarning("the dialog did not become active");
-        }
-        act();
-        if (dlg.isVisible()) {
-            dlg.reject();
-        }
-    });
-    return dlg.exec();
-}
-
 }  // namespace
 
 class DialogsTest : public QObject {

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QDialog>
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -38,6 +39,23 @@ inline QString ProfilePath()
 inline void ClearProfile()
 {
     QFile::remove(ProfilePath());
+}
+
+// Runs the dialog modally while `act` works it; returns exec's result. A dialog that `act`
+// left open (a failed check returns early) is cancelled, so the test cannot hang.
+inline int RunModal(QDialog& dlg, std::function<void()> act)
+{
+    QTimer::singleShot(0, &dlg, [&dlg, act] {
+        dlg.activateWindow();
+        if (!QTest::qWaitForWindowActive(&dlg)) {
+            qWarning("the dialog did not become active");
+        }
+        act();
+        if (dlg.isVisible()) {
+            dlg.reject();
+        }
+    });
+    return dlg.exec();
 }
 
 // Acts on the next modal window of type T once it is up (message boxes, dialogs that run their

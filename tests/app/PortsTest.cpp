@@ -302,7 +302,7 @@ private slots:
             QVERIFY(window.Assign(0, 3));
             window.reject();
         });
-        const int result = RunModalDialog(dlg, [&] {
+        const int result = RunModal(dlg, [&] {
             // A mnemonic presses its button the way a click looks: a moment later.
             QTest::keyClick(&dlg, Qt::Key_P, Qt::AltModifier);
             QTRY_COMPARE(dlg.GetPortLabel(3)->text(), QStringLiteral("ttyFAKE0"));
@@ -341,7 +341,7 @@ private slots:
             QVERIFY(window.Assign(1, 1));  // saved, though the variable still wins for COM1
             window.reject();
         });
-        RunModalDialog(dlg, [&] {
+        RunModal(dlg, [&] {
             QTest::mouseClick(static_cast<QPushButton*>(dlg.GetDlgItem(CSerialPortDlg::IDC_PORTS)),
                               Qt::LeftButton);
             QCOMPARE(dlg.GetPortLabel(1)->text(), QStringLiteral("not present"));
@@ -405,22 +405,6 @@ private:
         return m_dir.filePath(QString::fromLatin1(relative));
     }
     std::string StdPath(const char* relative) const { return Path(relative).toStdString(); }
-
-    // Runs the dialog while `act` works it; a dialog left open is cancelled.
-    static int RunModalDialog(QDialog& dlg, std::function<void()> act)
-    {
-        QTimer::singleShot(0, &dlg, [&dlg, act] {
-            dlg.activateWindow();
-            if (!QTest::qWaitForWindowActive(&dlg)) {
-                qWarning("the dialog did not become active");
-            }
-            act();
-            if (dlg.isVisible()) {
-                dlg.reject();
-            }
-        });
-        return dlg.exec();
-    }
 
     QTemporaryDir m_dir;
     QString m_byId;

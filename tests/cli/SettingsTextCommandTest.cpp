@@ -20,6 +20,7 @@
 #include "model/SettingsText.h"
 #include "support/RunProcess.h"
 #include "support/SimProcess.h"
+#include "support/SampleValues.h"
 
 namespace {
 
@@ -38,26 +39,6 @@ Bytes Cat(std::initializer_list<Bytes> parts)
         out.insert(out.end(), p.begin(), p.end());
     }
     return out;
-}
-
-SettingsValues Defaults()
-{
-    SettingsValues v{};
-    for (int i = 0; i < PARAM_COUNT; ++i) {
-        v[i] = g_paramTable[i].defaultValue;
-    }
-    return v;
-}
-
-// Every row different from its neighbours, within what a settings text takes.
-SettingsValues SpreadValues()
-{
-    SettingsValues v{};
-    for (int i = 0; i < PARAM_COUNT; ++i) {
-        const SettingsTextRange r = RangeOfSettingsText(i);
-        v[i] = static_cast<int32_t>(r.minimum + (i * 37) % (int64_t{r.maximum} - r.minimum + 1));
-    }
-    return v;
 }
 
 // The header text in 16-bit characters, low byte first.
@@ -137,7 +118,7 @@ TEST_F(SettingsTextCli, ExportThenImportGivesTheSameFile)
     Put(spread, EncodeSettings(SpreadValues()));
     EXPECT_EQ(RoundTrip(spread), Read(spread));
 
-    SettingsValues paintOn = Defaults();
+    SettingsValues paintOn = DefaultValues();
     paintOn[38] = 1;  // PAINT BLACK ON, beyond the row's table range
     const std::string paint = File("paint.qx");
     Put(paint, EncodeSettings(paintOn));
@@ -178,7 +159,7 @@ TEST_F(SettingsTextCli, EveryHeaderFormComesBackAsTheProgramWritesIt)
 // settings file already there keeps its bytes.
 TEST_F(SettingsTextCli, ImportRefusesBadTextsAndWritesNothing)
 {
-    Json good = Json::parse(SettingsToJson(Defaults()));
+    Json good = Json::parse(SettingsToJson(DefaultValues()));
     auto edited = [&](const std::function<void(Json&)>& edit) {
         Json doc = good;
         edit(doc);
@@ -232,7 +213,7 @@ TEST_F(SettingsTextCli, ImportRefusesBadTextsAndWritesNothing)
 TEST_F(SettingsTextCli, ImportFilesThatCannotBeUsed)
 {
     const std::string text = File("good.json");
-    Put(text, SettingsToJson(Defaults()));
+    Put(text, SettingsToJson(DefaultValues()));
     struct Case {
         const char* name;
         std::string in;
@@ -253,13 +234,13 @@ TEST_F(SettingsTextCli, ImportFilesThatCannotBeUsed)
         EXPECT_EQ(r.status, c.status) << c.name << ": " << r.err;
         EXPECT_NE(r.err, "") << c.name;
     }
-    const std::string kept = SettingsToJson(Defaults());
+    const std::string kept = SettingsToJson(DefaultValues());
     EXPECT_EQ(Read(text), Bytes(kept.begin(), kept.end())) << "the text is kept";
 
     const ProcessResult json = Cli({"--json", "import", text, File("done.qx")});
     EXPECT_EQ(json.status, 0) << json.err;
     EXPECT_EQ(Json::parse(json.out), Json({{"file", File("done.qx")}, {"bytes", 360}}));
-    EXPECT_EQ(Read(File("done.qx")), EncodeSettings(Defaults()));
+    EXPECT_EQ(Read(File("done.qx")), EncodeSettings(DefaultValues()));
 }
 
 // The camera's values come from the program's own read-all: the same frames, the same rows.
@@ -287,7 +268,7 @@ TEST_F(SettingsTextCli, SignalStopsTheCameraReadAndNothingIsPrinted)
     SimProcess sim;
     ASSERT_TRUE(sim.Start(VELANCAM_SIM_PATH, {"--baud", "9600"}));  // a read-all takes ~2.8 s
     const std::string saved = File("saved.qx");
-    Put(saved, EncodeSettings(Defaults()));
+    Put(saved, EncodeSettings(DefaultValues()));
     for (const std::vector<std::string>& words : {
              std::vector<std::string>{"--device", sim.DevicePath(), "export", "--json"},
              std::vector<std::string>{"--device", sim.DevicePath(), "diff", saved, "camera"},
@@ -301,7 +282,7 @@ TEST_F(SettingsTextCli, SignalStopsTheCameraReadAndNothingIsPrinted)
 
 TEST_F(SettingsTextCli, DiffListsTheDifferingParameters)
 {
-    SettingsValues a = Defaults();
+    SettingsValues a = DefaultValues();
     SettingsValues b = a;
     b[5] = 80;  // GAIN LEVEL
     b[38] = 1;  // PAINT BLACK ON
@@ -364,8 +345,8 @@ TEST_F(SettingsTextCli, DiffWithTheCamera)
 TEST_F(SettingsTextCli, DiffErrors)
 {
     const std::string good = File("good.qx");
-    Put(good, EncodeSettings(Defaults()));
-    Bytes bytes = EncodeSettings(Defaults());
+    Put(good, EncodeSettings(DefaultValues()));
+    Bytes bytes = EncodeSettings(DefaultValues());
     bytes.resize(100);
     const std::string shortFile = File("short.qx");
     Put(shortFile, bytes);

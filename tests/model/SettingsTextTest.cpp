@@ -11,39 +11,18 @@
 
 #include "model/SettingsText.h"
 #include "panel/Readout.h"
+#include "support/SampleValues.h"
 
 namespace {
 
 using Json = nlohmann::ordered_json;
 
-SettingsValues Defaults()
-{
-    SettingsValues v{};
-    for (int i = 0; i < PARAM_COUNT; ++i) {
-        v[i] = g_paramTable[i].defaultValue;
-    }
-    return v;
-}
-
-// A different value in every row where the range allows it, both ends of the ranges included,
-// so a value taken from the wrong row shows.
-SettingsValues SpreadValues()
-{
-    SettingsValues v{};
-    for (int i = 0; i < PARAM_COUNT; ++i) {
-        const SettingsTextRange r = RangeOfSettingsText(i);
-        const int64_t width = int64_t{r.maximum} - r.minimum + 1;
-        v[i] = i % 3 == 0 ? r.maximum : static_cast<int32_t>(r.minimum + (i * 37) % width);
-    }
-    return v;
-}
-
 TEST(SettingsText, ReadsBackWhatItWrites)
 {
-    SettingsValues paintOn = Defaults();
+    SettingsValues paintOn = DefaultValues();
     paintOn[38] = 1;  // PAINT BLACK ON: a value the panel writes beyond the row's range
     paintOn[22] = 3;  // white balance ADJUST
-    for (const SettingsValues& values : {Defaults(), SpreadValues(), paintOn}) {
+    for (const SettingsValues& values : {DefaultValues(), SpreadValues(), paintOn}) {
         const SettingsTextResult r = SettingsFromJson(SettingsToJson(values));
         EXPECT_TRUE(r.ok) << (r.errors.empty() ? "" : r.errors[0]);
         EXPECT_EQ(r.values, values);
@@ -74,7 +53,7 @@ TEST(SettingsText, RowsCarryWhatThePanelShows)
              Case{12, 512, std::nullopt},  // not on the panel
              Case{83, 0, std::nullopt},
          }) {
-        SettingsValues values = Defaults();
+        SettingsValues values = DefaultValues();
         values[c.index] = c.value;
         const Json doc = Json::parse(SettingsToJson(values));
         const Json& row = doc["parameters"][c.index];
@@ -86,7 +65,7 @@ TEST(SettingsText, RowsCarryWhatThePanelShows)
             EXPECT_TRUE(row["shown"].is_null()) << c.index << ": " << row["shown"];
         }
     }
-    const Json doc = Json::parse(SettingsToJson(Defaults()));
+    const Json doc = Json::parse(SettingsToJson(DefaultValues()));
     EXPECT_EQ(doc["format"], "VELANCAM-SX settings");
     EXPECT_EQ(doc["version"], 1);
     EXPECT_EQ(doc["parameters"][5]["name"], "GAIN LEVEL");
@@ -131,7 +110,7 @@ std::string RefusalText(const Refusal& c)
     if (!c.edit) {
         return c.text;
     }
-    Json doc = Json::parse(SettingsToJson(Defaults()));
+    Json doc = Json::parse(SettingsToJson(DefaultValues()));
     c.edit(doc);
     return doc.dump();
 }
@@ -264,7 +243,7 @@ TEST(SettingsText, RefusesWhatIsNotRightNamingTheRow)
 // A text that is wrong everywhere gets a readable list, not one line per row and field.
 TEST(SettingsText, LongListsOfComplaintsAreCut)
 {
-    Json doc = Json::parse(SettingsToJson(Defaults()));
+    Json doc = Json::parse(SettingsToJson(DefaultValues()));
     for (Json& row : doc["parameters"]) {
         row["value"] = -5;
     }
