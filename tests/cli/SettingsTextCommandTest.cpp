@@ -19,8 +19,8 @@
 #include "model/SettingsFile.h"
 #include "model/SettingsText.h"
 #include "support/RunProcess.h"
-#include "support/SimProcess.h"
 #include "support/SampleValues.h"
+#include "support/SimProcess.h"
 
 namespace {
 
