@@ -2,13 +2,13 @@
 
 #include "cli/PortsCommand.h"
 #include "cli/SettingsTextCommand.h"
+#include "cli/StopSignal.h"
 #include "cli/WhiteSpotCommand.h"
 
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <charconv>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -16,8 +16,6 @@
 #include <optional>
 #include <ostream>
 #include <sstream>
-
-#include <unistd.h>
 
 #include "cli/WhiteSpotCommand.h"
 #include "link/LineText.h"
@@ -110,18 +108,6 @@ const CommandInfo* FindCommand(const std::string& name)
     return nullptr;
 }
 
-// A stop asked for by SIGINT or SIGTERM: the exchange in progress is finished, then the work
-// ends between two parameters. A second signal ends the program at once (default action).
-volatile std::sig_atomic_t g_stopSignal = 0;
-
-void OnStopSignal(int signal)
-{
-    g_stopSignal = signal;
-    static const char kNote[] =
-        "velancam-cli: finishing the exchange in progress (again to abandon it)\n";
-    [[maybe_unused]] const ssize_t n = write(STDERR_FILENO, kNote, sizeof kNote - 1);
-}
-
 // Message boxes of the core go to stderr: the operator texts of failures, board warnings.
 class CliUserInterface : public CUserInterface {
 public:
@@ -151,7 +137,7 @@ public:
     }
 
     // A signal stops retries after the attempt in progress, and jobs between two parameters.
-    bool StopRequested() override { return g_stopSignal != 0; }
+    bool StopRequested() override { return StopSignal() != 0; }
     void OnJobStep(int step, int total, const std::string& /*text*/) override
     {
         m_step = step;
@@ -401,7 +387,7 @@ int RunRegisterCommand(const CliOptions& o, CCameraData& data, FrameTracer& trac
                 tracer.Flush();
                 err << "velancam-cli: stopped by a signal after " << job.Step() << " of "
                     << job.Total() << " registers read\n";
-                return 128 + static_cast<int>(g_stopSignal);
+                return 128 + StopSignal();
             }
             job.OnStep(k + 1, total, addresses[k]);
             const CommandMenuMessage m = BuildRowRead(*r.mode, *r.area, addresses[k]);
@@ -498,17 +484,6 @@ bool ParseCliNumber(std::string_view text, long long lo, long long hi, int& out)
     return true;
 }
 
-void InstallCliStopHandlers()
-{
-    struct sigaction sa {};
-    sa.sa_handler = OnStopSignal;
-    sigemptyset(&sa.sa_mask);
-    // Once only: a second signal takes its default action and ends the program at once.
-    sa.sa_flags = SA_RESETHAND;
-    sigaction(SIGINT, &sa, nullptr);
-    sigaction(SIGTERM, &sa, nullptr);
-}
-
 namespace {
 
 // ---- factory-set and check: the panel's FACTORY SET and CHECK for test stations -------------
@@ -567,7 +542,7 @@ int RunFactorySetCommand(const CliOptions& o, CTalvoDoc& doc, std::ostream& out,
             return EXIT_FACTORY_BUSY;
         case Outcome::Cancelled:
             err << "velancam-cli: stopped by a signal after " << r.reads << " reads\n";
-            return 128 + static_cast<int>(g_stopSignal);
+            return 128 + StopSignal();
         case Outcome::WriteFailed:
         case Outcome::ReadFailed:
         case Outcome::ReadBackFailed:
@@ -589,7 +564,7 @@ int RunCheckCommand(const CliOptions& o, CTalvoDoc& doc, std::ostream& out, std:
     }
     if (r.outcome == Outcome::Cancelled) {
         err << "velancam-cli: stopped by a signal before everything was read\n";
-        return 128 + static_cast<int>(g_stopSignal);
+        return 128 + StopSignal();
     }
     // The indices without the blank after each.
     std::vector<int> indices;
@@ -791,7 +766,7 @@ int RunCli(const CliOptions& o, std::ostream& out, std::ostream& err)
             break;
         case CliOptions::Path::Device:
             // The device stands in for COM 1 of this process.
-            setenv("VELANCAM_COM1", o.device.c_str(), 1);
+            SetProcessVariable("VELANCAM_COM1", o.device);
             r = data.OpenComPort(1, 9600);
             break;
         case CliOptions::Path::Com:
@@ -827,7 +802,7 @@ int RunCli(const CliOptions& o, std::ostream& out, std::ostream& err)
         tracer.Flush();
         err << "velancam-cli: stopped by a signal after " << ui.Step() << " of " << ui.Total()
             << " parameters " << done << '\n';
-        return finish(128 + static_cast<int>(g_stopSignal));
+        return finish(128 + StopSignal());
     };
     if (r < 0 && o.command == "diff" && Failed(data) == 1) {
         return finish(EXIT_UNAVAILABLE);  // 1 is diff's "the settings differ"
@@ -848,7 +823,7 @@ int RunCli(const CliOptions& o, std::ostream& out, std::ostream& err)
             if (read == JOB_CANCELLED) {
                 err << "velancam-cli: stopped by a signal after " << ui.Step() << " of "
                     << ui.Total() << " parameters read\n";
-                return 128 + static_cast<int>(g_stopSignal);
+                return 128 + StopSignal();
             }
             if (read < 0) {
                 return Failed(data);
@@ -1009,7 +984,7 @@ int RunCli(const CliOptions& o, std::ostream& out, std::ostream& err)
 
 const char* CliHelp()
 {
-    return "Usage: velancam-cli [--com N | --device PATH | --cl-lib FILE | --simulate]\n"
+    static const std::string help = std::string("Usage: velancam-cli [--com N | --device PATH | --cl-lib FILE | --simulate]\n"
            "                    [--json] [--trace] COMMAND [ARGS]\n"
            "\n"
            "Reads and writes the settings of a VELANCAM-SX camera.\n"
@@ -1018,7 +993,9 @@ const char* CliHelp()
            "'diff' need none):\n"
            "  --com N         COM port N (1..10): the device in $VELANCAM_COM<N>, else the\n"
            "                  desktop program's profile entry Ports/COM<N> (set in its Ports\n"
-           "                  window; not read by builds without Qt), else /dev/ttyS<N-1>\n"
+           "                  window; not read by builds without Qt), else ") +
+        DEFAULT_COM_PORT_FORM +
+        "\n"
            "  --device PATH   the serial device at PATH (9600 baud, 8 data bits, no parity, 1 stop "
            "bit)\n"
            "  --cl-lib FILE   a Camera Link frame grabber's serial library\n"
@@ -1109,4 +1086,5 @@ const char* CliHelp()
            "  82     white-spot: the detection had not ended after 60 s\n"
            "  130    stopped by SIGINT (143: SIGTERM) between two parameters; the exchange in\n"
            "         progress is finished first, and a second signal ends the program at once\n";
+    return help.c_str();
 }

@@ -187,7 +187,8 @@ int RunPortsCommand(bool json, std::ostream& out, std::ostream& err)
     PrintPorts(out, json, mappings, nullptr);
     err << "velancam-cli: this build has no port discovery (it was made without Qt Serial "
            "Port): the serial devices of this machine are not listed, and COM ports follow only "
-           "VELANCAM_COM<N> and /dev/ttyS<N-1>, not the desktop program's Ports/COM<N> entries\n";
+           "VELANCAM_COM<N> and "
+        << DEFAULT_COM_PORT_FORM << ", not the desktop program's Ports/COM<N> entries\n";
     return EXIT_UNAVAILABLE;
 #endif
 }

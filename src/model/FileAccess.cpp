@@ -10,9 +10,18 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#else
-#include <cstdio>
-#include <fstream>
+#elif defined(_WIN32)
+#include "link/platform/win32/Win32Text.h"
+
+#define WIN32_LEAN_AND_MEAN
+#ifndef NOMINMAX
+#define NOMINMAX  // std::min and std::max stay functions
+#endif
+#include <windows.h>
+#undef LoadString  // the string table's, not the system's
+#undef MessageBox
+
+#include <algorithm>
 #endif
 
 namespace {
@@ -44,44 +53,14 @@ std::string TooLarge(const std::string& path)
 
 constexpr const char* kNotRegularToSave = "it is not a regular file";
 
-FileReadProblem ProblemOf(int err)
-{
-    switch (err) {
-        case ENOENT:
-            return FileReadProblem::NotFound;
-        case ENOTDIR:
-            return FileReadProblem::PathNotFolder;
-        case EACCES:
-        case EPERM:
-            return FileReadProblem::NoPermission;
-        case EISDIR:
-            return FileReadProblem::Folder;
-        case ELOOP:
-            return FileReadProblem::LinkLoop;
-        case ENAMETOOLONG:
-            return FileReadProblem::NameTooLong;
-        case EIO:
-            return FileReadProblem::ReadError;
-        case EFBIG:
-        case EOVERFLOW:
-            return FileReadProblem::TooLarge;
-        default:
-            return FileReadProblem::Other;
-    }
-}
-
 // Records why a read failed, for a caller that asked.
 void Record(FileReadFailure* failure, FileReadProblem problem, int err = 0)
 {
     if (failure != nullptr) {
         failure->problem = problem;
         failure->systemError = err;
+        failure->systemText.clear();
     }
-}
-
-void RecordErrno(FileReadFailure* failure, int err)
-{
-    Record(failure, ProblemOf(err), err);
 }
 
 // Temporary names are tried this many times before the save gives up.
@@ -114,6 +93,37 @@ std::filesystem::path TemporaryName(const std::filesystem::path& folder,
 #if defined(__unix__) || defined(__APPLE__)
 
 namespace {
+
+FileReadProblem ProblemOf(int err)
+{
+    switch (err) {
+        case ENOENT:
+            return FileReadProblem::NotFound;
+        case ENOTDIR:
+            return FileReadProblem::PathNotFolder;
+        case EACCES:
+        case EPERM:
+            return FileReadProblem::NoPermission;
+        case EISDIR:
+            return FileReadProblem::Folder;
+        case ELOOP:
+            return FileReadProblem::LinkLoop;
+        case ENAMETOOLONG:
+            return FileReadProblem::NameTooLong;
+        case EIO:
+            return FileReadProblem::ReadError;
+        case EFBIG:
+        case EOVERFLOW:
+            return FileReadProblem::TooLarge;
+        default:
+            return FileReadProblem::Other;
+    }
+}
+
+void RecordErrno(FileReadFailure* failure, int err)
+{
+    Record(failure, ProblemOf(err), err);
+}
 
 std::string SystemText(int err)
 {
@@ -503,109 +513,375 @@ bool WriteFileSafely(const std::string& path, const std::vector<uint8_t>& bytes,
     return WriteInPlace(path, target, bytes, error);
 }
 
-#else  // a plain standard-library version for other systems
+#elif defined(_WIN32)
+
+namespace {
+
+// Paths are UTF-8 in the program; the system's wide calls take UTF-16.
+bool Wide(const std::string& path, std::wstring& wide)
+{
+    return !path.empty() && WideFromUtf8(path, wide);
+}
+
+constexpr const char* kBadName = "the name is not valid UTF-8";
+
+// How long a replacement waits for others to let go of the file: 50 tries, 20 ms apart.
+constexpr int kReplaceAttempts = 50;
+constexpr DWORD kReplaceRetryMs = 20;
+
+struct FileHandle {
+    HANDLE h = INVALID_HANDLE_VALUE;
+    explicit FileHandle(HANDLE handle) : h(handle) {}
+    ~FileHandle() { Close(); }
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+    bool Valid() const { return h != INVALID_HANDLE_VALUE; }
+    // 0, or the error of closing.
+    DWORD Close()
+    {
+        const HANDLE old = std::exchange(h, INVALID_HANDLE_VALUE);
+        return old == INVALID_HANDLE_VALUE || ::CloseHandle(old) ? 0 : ::GetLastError();
+    }
+};
+
+FileReadProblem ProblemOfWin32(DWORD err)
+{
+    switch (err) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_INVALID_DRIVE:
+        case ERROR_BAD_NETPATH:
+        case ERROR_BAD_NET_NAME:
+            return FileReadProblem::NotFound;
+        case ERROR_DIRECTORY:
+            return FileReadProblem::PathNotFolder;
+        case ERROR_ACCESS_DENIED:
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION:
+            return FileReadProblem::NoPermission;
+        case ERROR_CANT_RESOLVE_FILENAME:
+            return FileReadProblem::LinkLoop;
+        case ERROR_FILENAME_EXCED_RANGE:
+            return FileReadProblem::NameTooLong;
+        case ERROR_READ_FAULT:
+        case ERROR_CRC:
+        case ERROR_SECTOR_NOT_FOUND:
+        case ERROR_IO_DEVICE:
+            return FileReadProblem::ReadError;
+        default:
+            return FileReadProblem::Other;
+    }
+}
+
+void RecordWin32(FileReadFailure* failure, DWORD err)
+{
+    Record(failure, ProblemOfWin32(err));
+    if (failure != nullptr) {
+        failure->systemText = SystemErrorText(err);
+    }
+}
+
+// 0 when every byte reached the file, else the error.
+DWORD WriteAll(HANDLE h, const std::vector<uint8_t>& bytes)
+{
+    const uint8_t* p = bytes.data();
+    size_t left = bytes.size();
+    while (left > 0) {
+        DWORD n = 0;
+        const DWORD chunk = static_cast<DWORD>(std::min<size_t>(left, 1u << 20));
+        if (!::WriteFile(h, p, chunk, &n, nullptr)) {
+            return ::GetLastError();
+        }
+        if (n == 0) {
+            return ERROR_WRITE_FAULT;  // no progress and no reason: nothing more will be taken
+        }
+        p += n;
+        left -= n;
+    }
+    return 0;
+}
+
+// Writes the bytes (cutting what an old, longer content left behind), puts them on disk and
+// closes: 0, or the first error.
+DWORD WriteFlushClose(FileHandle& file, const std::vector<uint8_t>& bytes, bool truncate)
+{
+    DWORD err = WriteAll(file.h, bytes);
+    if (err == 0 && truncate && !::SetEndOfFile(file.h)) {
+        err = ::GetLastError();
+    }
+    if (err == 0 && !::FlushFileBuffers(file.h)) {
+        err = ::GetLastError();
+    }
+    const DWORD closeErr = file.Close();
+    return err != 0 ? err : closeErr;
+}
+
+// What a save found at the path before writing.
+struct SaveTarget {
+    bool exists = false;
+    DWORD attributes = 0;
+    BY_HANDLE_FILE_INFORMATION info{};
+};
+
+bool SameFile(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b)
+{
+    return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+           a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+}
+
+// Looks at the path without following a link: a link (any reparse point) is refused, since it
+// can lead a save anywhere, and so is anything but a file on a disk.
+bool Inspect(const std::string& path, const std::wstring& wide, SaveTarget& target,
+             std::string& error)
+{
+    if (IsDevicePath(wide)) {
+        error = CannotWrite(path, kNotRegularToSave);
+        return false;
+    }
+    FileHandle file(::CreateFileW(
+        wide.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
+        nullptr));
+    if (!file.Valid()) {
+        const DWORD err = ::GetLastError();
+        if (err == ERROR_FILE_NOT_FOUND) {
+            target.exists = false;
+            return true;
+        }
+        error = CannotWrite(path, SystemErrorText(err));
+        return false;
+    }
+    if (!::GetFileInformationByHandle(file.h, &target.info)) {
+        error = CannotWrite(path, SystemErrorText(::GetLastError()));
+        return false;
+    }
+    target.exists = true;
+    target.attributes = target.info.dwFileAttributes;
+    if (target.attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+        error = CannotWrite(path, "it is a link");
+        return false;
+    }
+    if ((target.attributes & FILE_ATTRIBUTE_DIRECTORY) || ::GetFileType(file.h) != FILE_TYPE_DISK) {
+        error = CannotWrite(path, kNotRegularToSave);
+        return false;
+    }
+    return true;
+}
+
+// Overwrites the existing file itself. Its links, owner and permissions stay; an interrupted
+// save can leave it damaged, which is why this is only the fallback.
+bool WriteInPlace(const std::string& path, const std::wstring& wide, const SaveTarget& target,
+                  const std::vector<uint8_t>& bytes, std::string& error)
+{
+    FileHandle file(::CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!file.Valid()) {
+        error = CannotWrite(path, SystemErrorText(::GetLastError()));
+        return false;
+    }
+    BY_HANDLE_FILE_INFORMATION now{};
+    if (!::GetFileInformationByHandle(file.h, &now)) {
+        error = CannotWrite(path, SystemErrorText(::GetLastError()));
+        return false;
+    }
+    if (::GetFileType(file.h) != FILE_TYPE_DISK ||
+        (now.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) {
+        error = CannotWrite(path, kNotRegularToSave);
+        return false;
+    }
+    if (!SameFile(now, target.info)) {
+        error = CannotWrite(path, "it was replaced while being saved");
+        return false;
+    }
+    if (const DWORD err = WriteFlushClose(file, bytes, true); err != 0) {
+        error = CannotWrite(path, SystemErrorText(err));
+        return false;
+    }
+    return true;
+}
+
+// Removes the temporary file unless the save got as far as renaming it.
+class TemporaryFile {
+public:
+    explicit TemporaryFile(std::wstring path) : m_path(std::move(path)) {}
+    ~TemporaryFile()
+    {
+        if (!m_path.empty()) {
+            ::DeleteFileW(m_path.c_str());
+        }
+    }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+    const std::wstring& Path() const { return m_path; }
+    void Keep() { m_path.clear(); }
+
+private:
+    std::wstring m_path;
+};
+
+enum class ReplaceOutcome { Saved, Failed, WriteInPlace };
+
+ReplaceOutcome Replace(const std::string& path, const std::wstring& wide, const SaveTarget& target,
+                       const std::vector<uint8_t>& bytes, std::string& error)
+{
+    namespace fs = std::filesystem;
+    const fs::path file(wide);
+    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(L".");
+    std::wstring tempPath;
+    HANDLE raw = INVALID_HANDLE_VALUE;
+    for (int attempt = 0; attempt < kTemporaryNameAttempts && raw == INVALID_HANDLE_VALUE;
+         ++attempt) {
+        tempPath = TemporaryName(folder, Utf8FromWide(file.filename().wstring())).wstring();
+        // Created new, never an existing file or whatever a link leads to.
+        raw = ::CreateFileW(tempPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (raw == INVALID_HANDLE_VALUE) {
+            const DWORD err = ::GetLastError();
+            if (err == ERROR_ACCESS_DENIED && target.exists) {
+                return ReplaceOutcome::WriteInPlace;  // a folder we may not add files to
+            }
+            if (err != ERROR_FILE_EXISTS && err != ERROR_ALREADY_EXISTS) {
+                error = CannotWrite(path, SystemErrorText(err));
+                return ReplaceOutcome::Failed;
+            }
+        }
+    }
+    if (raw == INVALID_HANDLE_VALUE) {
+        error = CannotWrite(path, "no free name for a temporary file in its folder");
+        return ReplaceOutcome::Failed;
+    }
+    FileHandle temp(raw);
+    TemporaryFile cleanup(tempPath);
+    // On disk before the rename, so a crash leaves the old file or the new one, whole.
+    if (const DWORD err = WriteFlushClose(temp, bytes, false); err != 0) {
+        error = CannotWrite(path, SystemErrorText(err));
+        return ReplaceOutcome::Failed;
+    }
+    // The system refuses to replace a file while someone has it open without letting it be
+    // deleted (a reader, a virus scanner looking at the new file): such holds are short, so the
+    // replacement is tried again for a while before the save gives up.
+    DWORD err = 0;
+    for (int attempt = 0; attempt < kReplaceAttempts; ++attempt) {
+        if (::MoveFileExW(tempPath.c_str(), wide.c_str(),
+                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+            cleanup.Keep();
+            return ReplaceOutcome::Saved;
+        }
+        err = ::GetLastError();
+        if (err != ERROR_ACCESS_DENIED && err != ERROR_SHARING_VIOLATION) {
+            break;
+        }
+        ::Sleep(kReplaceRetryMs);
+    }
+    error = "cannot replace " + path + ": " + SystemErrorText(err);
+    return ReplaceOutcome::Failed;
+}
+
+}  // namespace
 
 FileReadStatus ReadFileBytes(const std::string& path, std::vector<uint8_t>& bytes,
                              std::string& error, FileReadFailure* failure)
 {
-    namespace fs = std::filesystem;
     bytes.clear();
     Record(failure, FileReadProblem::None);
-    std::error_code ec;
-    const fs::file_status status = fs::status(path, ec);
-    if (ec) {
-        error = CannotOpen(path, ec.message());
-        const std::error_condition c = ec.default_error_condition();
-        RecordErrno(failure, c.category() == std::generic_category() ? c.value() : 0);
-        return FileReadStatus::Unreadable;
-    }
-    if (!fs::is_regular_file(status)) {
-        error = NotRegular(path);
-        Record(failure,
-               fs::is_directory(status) ? FileReadProblem::Folder : FileReadProblem::NotRegular);
-        return FileReadStatus::Unreadable;
-    }
-    std::ifstream in(fs::path(path), std::ios::binary);
-    if (!in) {
-        const int err = errno;
-        error = CannotOpen(path, std::strerror(err));
-        RecordErrno(failure, err);
-        return FileReadStatus::Unreadable;
-    }
-    char chunk[65536];
-    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
-        bytes.insert(bytes.end(), chunk, chunk + in.gcount());
-        if (bytes.size() > SETTINGS_READ_LIMIT) {
-            error = TooLarge(path);
-            Record(failure, FileReadProblem::TooLarge);
-            bytes.clear();
-            return FileReadStatus::TooLarge;
-        }
-    }
-    if (in.bad()) {
-        const int err = errno;
-        error = CannotRead(path, std::strerror(err));
-        Record(failure, FileReadProblem::ReadError, err);
+    const auto failed = [&](const std::string& text, DWORD err) {
+        error = text;
+        RecordWin32(failure, err);
         bytes.clear();
         return FileReadStatus::Unreadable;
+    };
+    const auto notRegular = [&](bool folder) {
+        error = NotRegular(path);
+        Record(failure, folder ? FileReadProblem::Folder : FileReadProblem::NotRegular);
+        return FileReadStatus::Unreadable;
+    };
+    const auto tooLarge = [&] {
+        error = TooLarge(path);
+        Record(failure, FileReadProblem::TooLarge);
+        bytes.clear();
+        return FileReadStatus::TooLarge;
+    };
+    std::wstring wide;
+    if (!Wide(path, wide)) {
+        return failed(CannotOpen(path, kBadName), ERROR_INVALID_NAME);
     }
-    return FileReadStatus::Ok;
+    // Looked at before opening: opening a device can do things of its own (a serial line's
+    // modem lines), and opening a pipe waits for the other end.
+    if (IsDevicePath(wide)) {
+        return notRegular(false);
+    }
+    const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD err = ::GetLastError();
+        return failed(CannotOpen(path, SystemErrorText(err)), err);
+    }
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+        return notRegular(true);
+    }
+    FileHandle file(::CreateFileW(wide.c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.Valid()) {
+        const DWORD err = ::GetLastError();
+        return failed(CannotOpen(path, SystemErrorText(err)), err);
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(file.h, &info)) {
+        const DWORD err = ::GetLastError();
+        return failed(CannotRead(path, SystemErrorText(err)), err);
+    }
+    if (::GetFileType(file.h) != FILE_TYPE_DISK ||
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        return notRegular((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0);
+    }
+    const uint64_t size = (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    if (size > SETTINGS_READ_LIMIT) {
+        return tooLarge();
+    }
+    bytes.reserve(static_cast<size_t>(size));
+    // The limit holds while reading too: the file may be growing.
+    uint8_t chunk[65536];
+    for (;;) {
+        DWORD n = 0;
+        if (!::ReadFile(file.h, chunk, sizeof chunk, &n, nullptr)) {
+            const DWORD err = ::GetLastError();
+            return failed(CannotRead(path, SystemErrorText(err)), err);
+        }
+        if (n == 0) {
+            return FileReadStatus::Ok;
+        }
+        bytes.insert(bytes.end(), chunk, chunk + n);
+        if (bytes.size() > SETTINGS_READ_LIMIT) {
+            return tooLarge();
+        }
+    }
 }
 
 bool WriteFileSafely(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error)
 {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    // Save through a link into the file it names, so the link stays a link.
-    fs::path target(path);
-    if (fs::is_symlink(fs::symlink_status(target, ec))) {
-        const fs::path resolved = fs::weakly_canonical(target, ec);
-        if (!ec) {
-            target = resolved;
-        }
-    }
-    const fs::file_status old = fs::status(target, ec);
-    if (fs::exists(old) && !fs::is_regular_file(old)) {
-        error = CannotWrite(path, kNotRegularToSave);
+    std::wstring wide;
+    if (!Wide(path, wide)) {
+        error = CannotWrite(path, kBadName);
         return false;
     }
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    fs::path temp;
-    std::FILE* f = nullptr;
-    for (int attempt = 0; attempt < kTemporaryNameAttempts && f == nullptr; ++attempt) {
-        temp = TemporaryName(folder, target.filename().string());
-        f = std::fopen(temp.string().c_str(), "wbx");  // exclusive: never an existing file
-        if (f == nullptr) {
-            const int err = errno;
-            if (!fs::exists(fs::symlink_status(temp, ec))) {
-                error = CannotWrite(path, std::strerror(err));
-                return false;
-            }
-        }
-    }
-    if (f == nullptr) {
-        error = CannotWrite(path, "no free name for a temporary file in its folder");
+    SaveTarget target;
+    if (!Inspect(path, wide, target, error)) {
         return false;
     }
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = std::fflush(f) == 0 && ok;
-    const int savedErrno = errno;
-    ok = std::fclose(f) == 0 && ok;
-    if (ok && fs::exists(old)) {
-        fs::permissions(temp, old.permissions(), ec);
+    // A replacement is a new file: it would split the file from its other hard links.
+    if (target.exists && target.info.nNumberOfLinks > 1) {
+        return WriteInPlace(path, wide, target, bytes, error);
     }
-    if (!ok) {
-        error = CannotWrite(path, std::strerror(savedErrno));
-        fs::remove(temp, ec);
-        return false;
+    switch (Replace(path, wide, target, bytes, error)) {
+        case ReplaceOutcome::Saved:
+            return true;
+        case ReplaceOutcome::Failed:
+            return false;
+        case ReplaceOutcome::WriteInPlace:
+            break;
     }
-    fs::rename(temp, target, ec);
-    if (ec) {
-        error = "cannot replace " + path + ": " + ec.message();
-        fs::remove(temp, ec);
-        return false;
-    }
-    return true;
+    return WriteInPlace(path, wide, target, bytes, error);
 }
 
 #endif

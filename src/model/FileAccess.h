@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-// Reading and saving whole settings files, behind one platform seam: POSIX calls where there
-// are some, the standard library otherwise.
+// Reading and saving whole settings files, behind one platform seam: POSIX calls, or the Win32
+// file calls on Windows.
 
 // A settings file is a few hundred bytes; anything above this is refused unread.
 inline constexpr size_t SETTINGS_READ_LIMIT = size_t{16} << 20;
@@ -34,7 +34,8 @@ enum class FileReadProblem {
 
 struct FileReadFailure {
     FileReadProblem problem = FileReadProblem::None;
-    int systemError = 0;  // the system's error number, where there is one
+    int systemError = 0;     // the system's error number (errno), where there is one
+    std::string systemText;  // the system's words for an error without an errno (Windows)
 };
 
 // Reads a regular file whole; anything else (a FIFO, a device, a folder) is refused without
@@ -48,7 +49,8 @@ FileReadStatus ReadFileBytes(const std::string& path, std::vector<uint8_t>& byte
 // one, which keeps its mode and group. A link is saved through into the file it names. Where a
 // replacement would do harm (the file has other hard links or another owner) or cannot be made
 // (the folder is not writable), the file is overwritten in place instead. Anything but a regular
-// file is refused. False, with `error` naming the file, whenever the bytes did not all reach it.
+// file is refused; on Windows a link (any reparse point) is refused too rather than followed.
+// False, with `error` naming the file, whenever the bytes did not all reach it.
 bool WriteFileSafely(const std::string& path, const std::vector<uint8_t>& bytes,
                      std::string& error);
 

@@ -202,10 +202,12 @@ std::string CTalvoDoc::OpenFailureText(const std::string& path, const FileReadFa
             break;
         case FileReadProblem::None:
         case FileReadProblem::Other:
-            if (failure.systemError != 0) {
+            if (failure.systemError != 0 || !failure.systemText.empty()) {
                 // Rare enough to have no words of our own: the system's, rather than none.
-                reason = FormatString(LoadString(IDS_FILE_OTHER_ERROR),
-                                      {std::strerror(failure.systemError)});
+                reason = FormatString(
+                    LoadString(IDS_FILE_OTHER_ERROR),
+                    {failure.systemText.empty() ? std::string(std::strerror(failure.systemError))
+                                                : failure.systemText});
                 break;
             }
             [[fallthrough]];

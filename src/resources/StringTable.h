@@ -131,6 +131,7 @@ inline constexpr unsigned IDS_PORT_NONE_FOUND = 63161;         // "No serial dev
 inline constexpr unsigned IDS_PORT_PRESENT = 63162;            // "present"
 inline constexpr unsigned IDS_PORT_REFUSED = 63163;            // "refused"
 inline constexpr unsigned IDS_PORT_FOUND = 63164;              // "%1 serial devices found."
+inline constexpr unsigned IDS_PORT_DENIED_IN_USE = 63165;      // "Access denied: most likely ..."
 
 // The line monitor: its View command (the prompt shares the command id) and its window.
 inline constexpr unsigned IDS_LINE_MONITOR_PROMPT = 63200;  // "Show every byte to and from ..."

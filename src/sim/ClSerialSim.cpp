@@ -1,11 +1,9 @@
-// libclsersim.so: a simulated VELANCAM-SX behind the Camera Link serial entry points, so the
-// program's Camera Link path can be used without a frame grabber. Options for the simulated
-// camera (faults, pacing) come from the environment variable VELANCAM_SIM_OPTIONS, written as
-// on velancam-sim's command line, e.g. "--fault nak-frames=2 --baud 9600".
+// libclsersim.so (clsersim.dll on Windows): a simulated VELANCAM-SX behind the Camera Link serial
+// entry points, so the program's Camera Link path can be used without a frame grabber. Options for
+// the simulated camera (faults, pacing) come from the environment variable VELANCAM_SIM_OPTIONS,
+// written as on velancam-sim's command line, e.g. "--fault nak-frames=2 --baud 9600".
 
-#include <errno.h>
-#include <time.h>
-
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -13,13 +11,18 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "link/platform/Clock.h"
 #include "sim/CameraModel.h"
 #include "sim/SimSession.h"
 
+#ifdef _WIN32
+#define CLSIM_EXPORT extern "C" __declspec(dllexport)
+#else
 #define CLSIM_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
 
 namespace {
 
@@ -47,21 +50,17 @@ struct SimPort {
 };
 
 // Milliseconds with fractions: a byte on a paced line takes about one millisecond.
+using Milliseconds = std::chrono::duration<double, std::milli>;
+
 double Now()
 {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+    return Milliseconds(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 void SleepUntil(double t)
 {
-    timespec ts{};
-    const auto ns = static_cast<long long>(t * 1e6);
-    ts.tv_sec = static_cast<time_t>(ns / 1000000000LL);
-    ts.tv_nsec = static_cast<long>(ns % 1000000000LL);
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
-    }
+    std::this_thread::sleep_until(std::chrono::steady_clock::time_point(
+        std::chrono::duration_cast<std::chrono::steady_clock::duration>(Milliseconds(t))));
 }
 
 }  // namespace

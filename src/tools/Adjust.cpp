@@ -1,13 +1,13 @@
 #include "tools/Adjust.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 #include "link/CommPort.h"
 #include "link/UserInterface.h"
@@ -1156,7 +1156,7 @@ void CAdjust::WriteLogLine()
     ReadPixelGains(nullptr);
     record.pixelGains = m_readGain;
     const std::time_t t = std::time(nullptr);
-    localtime_r(&t, &record.when);
+    record.when = LocalTimeOf(t);
 
     std::string error;
     switch (AppendCsvLog(m_logFile, AdjustLogHeader(), AdjustLogLine(record), error)) {
@@ -1180,18 +1180,19 @@ void CAdjust::WriteLogLine()
 
 std::string CAdjust::AbsoluteLogPath() const
 {
-    if (!m_logFile.empty() && m_logFile.front() == '/') {
+    if (!m_logFile.empty() && std::filesystem::path(m_logFile).is_absolute()) {
         return m_logFile;
     }
     std::string name = m_logFile;
     if (name.rfind("./", 0) == 0) {
         name.erase(0, 2);
     }
-    char cwd[4096];
-    if (::getcwd(cwd, sizeof cwd) == nullptr) {
+    std::error_code ec;
+    const std::filesystem::path cwd = std::filesystem::current_path(ec);
+    if (ec) {
         return m_logFile;
     }
-    return std::string(cwd) + '/' + name;
+    return cwd.string() + static_cast<char>(std::filesystem::path::preferred_separator) + name;
 }
 
 void CAdjust::OnReadAndReset()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ctime>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,3 +25,6 @@ std::string CsvLogFileName(const std::string& path);
 
 // Text in Shift-JIS (code page 932); nothing when it has no such form.
 std::optional<std::string> ToShiftJis(std::string_view utf8);
+
+// The local time of `t`, as the logs' dates and times are written.
+std::tm LocalTimeOf(std::time_t t);

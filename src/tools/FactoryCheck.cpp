@@ -1,10 +1,5 @@
 #include "tools/FactoryCheck.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -15,6 +10,7 @@
 #include "model/FileAccess.h"
 #include "model/TalvoDoc.h"
 #include "resources/StringTable.h"
+#include "tools/CsvLog.h"
 
 // ---- FACTORY SET --------------------------------------------------------------------------
 
@@ -168,10 +164,7 @@ namespace {
 
 std::tm LocalTimeNow()
 {
-    const std::time_t t = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&t, &local);
-    return local;
+    return LocalTimeOf(std::time(nullptr));
 }
 
 }  // namespace

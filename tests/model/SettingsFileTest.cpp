@@ -1,10 +1,13 @@
-#include <grp.h>
 #include <gtest/gtest.h>
+
+#if !defined(_WIN32)
+#include <grp.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -231,6 +234,8 @@ TEST(SettingsDecode, BytesAfterTheLastValueAreIgnored)
 
 namespace fs = std::filesystem;
 
+#if !defined(_WIN32)
+// POSIX only: FIFOs, modes, owners and groups, symbolic links, fork and resource limits.
 constexpr uid_t kNobody = 65534;  // a user and group id that is not ours
 constexpr gid_t kNoGroup = 65534;
 
@@ -349,6 +354,8 @@ TEST_F(FileRead, UnreadableAndTooLargeAreToldApart)
     }
 }
 
+#endif
+
 class SafeWrite : public testing::Test {
 protected:
     // Saves `bytes` to `path`; the error text of a failure stays in `error`.
@@ -378,6 +385,8 @@ TEST_F(SafeWrite, CreatesOrReplacesTheFileAndLeavesNothingElse)
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"camera.qx"});
 }
 
+#if !defined(_WIN32)
+// POSIX only: FIFOs, modes, owners and groups, symbolic links, fork and resource limits.
 // Saving through a link updates the file it names; the replacement keeps the permissions.
 TEST_F(SafeWrite, KeepsLinksAndPermissions)
 {
@@ -469,7 +478,9 @@ TEST_F(SafeWrite, PlantedFilesAtTheOldTemporaryNameAreLeftAlone)
     }
 }
 
-// Every save is whole: readers see one content or the other, never a mix or nothing.
+// Every save is whole: readers see one content or the other, never a mix or nothing. (Not on
+// Windows, which refuses to replace a file while a reader has it open: there a save waits a
+// moment for the reader, then fails and keeps the old file.)
 TEST_F(SafeWrite, ConcurrentSavesAllSucceed)
 {
     const std::string path = dir.File("camera.qx");
@@ -671,5 +682,7 @@ TEST_F(SafeWrite, WriteErrorsNameTheFile)
         EXPECT_EQ(dir.Names().size(), inPlace ? 2u : 1u) << inPlace;
     }
 }
+
+#endif
 
 }  // namespace

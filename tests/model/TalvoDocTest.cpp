@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
+
+#if !defined(_WIN32)
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <array>
 #include <filesystem>
@@ -225,36 +228,50 @@ TEST_F(TalvoDoc, OpenFailuresNameTheFileAndTheReason)
     Connect();
     const std::string folder = dir.File("folder.qx");
     std::filesystem::create_directory(folder);
-    const std::string fifo = dir.File("fifo.qx");
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
     const std::string plain = dir.File("plain.qx");
     PutFile(plain, EncodeSettings(FileValues()));
-    const std::string locked = dir.File("locked.qx");
-    PutFile(locked, EncodeSettings(FileValues()));
-    ASSERT_EQ(chmod(locked.c_str(), 0), 0);
-    const std::string loop = dir.File("loop.qx");
-    std::filesystem::create_symlink("loop.qx", loop);
 
     struct Case {
         const char* name;
         std::string path;
         const char* reason;
     };
-    const std::vector<Case> cases = {
+    constexpr const char* kNotAFile =
+        "It is not an ordinary file but a device, a pipe or a socket.";
+    std::vector<Case> cases = {
         {"missing", dir.File("missing.qx"), "The file does not exist."},
         {"missing folder", dir.File("gone/start.qx"), "The file does not exist."},
-        {"through a file", plain + "/start.qx", "A part of its path is not a folder."},
         {"folder", folder, "It is a folder, not a file."},
-        {"FIFO", fifo, "It is not an ordinary file but a device, a pipe or a socket."},
-        {"device", "/dev/null", "It is not an ordinary file but a device, a pipe or a socket."},
-        {"link loop", loop, "Its symbolic links lead round in a circle."},
-        {"name too long", dir.File(std::string(300, 'n') + ".qx"), "Its name is too long."},
-        {"no permission", locked, "You do not have permission to read it."},
     };
+#if defined(_WIN32)
+    // Devices by their old names and in the device namespace; never opened.
+    cases.push_back({"device", "NUL", kNotAFile});
+    cases.push_back({"serial port", "\\\\.\\COM9", kNotAFile});
+#else
+    const std::string fifo = dir.File("fifo.qx");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    const std::string locked = dir.File("locked.qx");
+    PutFile(locked, EncodeSettings(FileValues()));
+    ASSERT_EQ(chmod(locked.c_str(), 0), 0);
+    const std::string loop = dir.File("loop.qx");
+    std::filesystem::create_symlink("loop.qx", loop);
+    cases.insert(
+        cases.end(),
+        {
+            {"through a file", plain + "/start.qx", "A part of its path is not a folder."},
+            {"FIFO", fifo, kNotAFile},
+            {"device", "/dev/null", kNotAFile},
+            {"link loop", loop, "Its symbolic links lead round in a circle."},
+            {"name too long", dir.File(std::string(300, 'n') + ".qx"), "Its name is too long."},
+            {"no permission", locked, "You do not have permission to read it."},
+        });
+#endif
     for (const Case& c : cases) {
+#if !defined(_WIN32)
         if (std::string(c.name) == "no permission" && geteuid() == 0) {
             continue;  // root reads it all the same
         }
+#endif
         ui.boxes.clear();
         line.ClearEvents();
         EXPECT_EQ(doc.OpenDocument(c.path), CTalvoDoc::OpenResult::Unreadable) << c.name;

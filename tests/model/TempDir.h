@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -18,6 +19,20 @@ public:
     TempDir()
     {
         std::error_code ec;
+#if defined(_WIN32)
+        // No mkdtemp: a random name, created only if nothing has it yet.
+        const std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+        std::random_device random;
+        for (int attempt = 0; !ec && attempt < 100 && m_path.empty(); ++attempt) {
+            const std::filesystem::path p = base / ("velancam-" + std::to_string(random()));
+            if (std::filesystem::create_directory(p, ec)) {
+                m_path = p;
+            }
+        }
+        if (m_path.empty()) {
+            ADD_FAILURE() << "cannot create a temporary folder";
+        }
+#else
         std::string pattern =
             (std::filesystem::temp_directory_path(ec) / "velancam-XXXXXX").string();
         if (ec || mkdtemp(pattern.data()) == nullptr) {
@@ -25,6 +40,7 @@ public:
             return;
         }
         m_path = pattern;
+#endif
     }
     ~TempDir()
     {

@@ -22,6 +22,7 @@
 #include "resources/StringTable.h"
 #include "sim/CameraModel.h"
 #include "tools/Adjust.h"
+#include "tools/CsvLog.h"
 
 namespace {
 
@@ -898,12 +899,15 @@ TEST_F(AdjustSerialTest, LogThatCannotBeOpenedIsNamedTwice)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        // The message names the log as the part after the last backslash: all of it on
+        // Linux, the file's own name on Windows.
+        const std::string name = CsvLogFileName(c.path);
         window.messages.clear();
         adjust.SetLogPath(c.path);
         Write("21X00419");
         EXPECT_EQ(window.messages,
                   (std::vector<FakeWindow::Box>{
-                      {c.path + " is opend. Please close " + c.path, "Serial Number"}}));
+                      {name + " is opend. Please close " + name, "Serial Number"}}));
         EXPECT_EQ(SerialShownByCamera(), "21X00419");  // written before the log was tried
         EXPECT_TRUE(adjust.LogPath().empty());
     }

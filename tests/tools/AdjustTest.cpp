@@ -1,10 +1,6 @@
 // The factory adjustment's arithmetic, texts and log bytes, without a window or a camera.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <array>
 #include <filesystem>
@@ -15,6 +11,7 @@
 
 #include "model/FileAccess.h"
 #include "model/TempDir.h"
+#include "support/HeldFile.h"
 #include "support/LocalTime.h"
 #include "tools/Adjust.h"
 #include "tools/CsvLog.h"
@@ -565,27 +562,33 @@ TEST_F(AdjustLogTest, OnlyARegularFileNobodyHoldsIsALog)
     const std::string kept = "kept\r\n";
     const std::string elsewhere = dir.File("elsewhere.csv");
     PutFile(elsewhere, std::vector<uint8_t>(kept.begin(), kept.end()));
-    std::filesystem::create_symlink(elsewhere, dir.File("link.csv"));
-    std::filesystem::create_symlink(dir.File("nowhere.csv"), dir.File("dangling.csv"));
-    ASSERT_EQ(mkfifo(dir.File("fifo.csv").c_str(), 0600), 0);
     std::filesystem::create_directory(dir.File("folder.csv"));
     const std::string held = dir.File("held.csv");
     PutFile(held, std::vector<uint8_t>(kept.begin(), kept.end()));
-    const FileDescriptor holder(::open(held.c_str(), O_RDONLY | O_CLOEXEC));
-    ASSERT_EQ(::flock(holder.Get(), LOCK_EX | LOCK_NB), 0);
+    const HeldFile holder(held);
+    ASSERT_TRUE(holder.Holds());
 
     struct Case {
         const char* what;
         std::string path;
     };
-    const Case cases[] = {
-        {"a link to a file", dir.File("link.csv")},
-        {"a link to nothing", dir.File("dangling.csv")},
-        {"a FIFO: refused without waiting", dir.File("fifo.csv")},
+    std::vector<Case> cases = {
         {"a folder", dir.File("folder.csv")},
         {"a missing folder", dir.File("none/VELANCAM_AdjustData.csv")},
         {"held by another program", held},
     };
+#if defined(_WIN32)
+    cases.push_back({"a device", "NUL"});
+#else
+    std::filesystem::create_symlink(elsewhere, dir.File("link.csv"));
+    std::filesystem::create_symlink(dir.File("nowhere.csv"), dir.File("dangling.csv"));
+    ASSERT_EQ(mkfifo(dir.File("fifo.csv").c_str(), 0600), 0);
+    cases.insert(cases.end(), {
+                                  {"a link to a file", dir.File("link.csv")},
+                                  {"a link to nothing", dir.File("dangling.csv")},
+                                  {"a FIFO: refused without waiting", dir.File("fifo.csv")},
+                              });
+#endif
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::string error;

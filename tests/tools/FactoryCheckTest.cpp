@@ -1,8 +1,11 @@
 #include "tools/FactoryCheck.h"
 
 #include <gtest/gtest.h>
+
+#if !defined(_WIN32)
 #include <sys/resource.h>
 #include <sys/stat.h>
+#endif
 
 #include <array>
 #include <csignal>
@@ -18,6 +21,7 @@
 #include "model/TempDir.h"
 #include "support/LocalTime.h"
 #include "support/RecordingUi.h"
+#include "tools/CsvLog.h"
 
 namespace {
 
@@ -273,26 +277,33 @@ TEST_F(CheckTest, UnopenableLogIsReportedAfterTheVerdict)
         const char* what;
         std::string path;
     };
-    mkfifo(dir.File("fifo").c_str(), 0600);
     std::filesystem::create_directory(dir.File("folder"));
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {"missing folder", dir.File("none/VELANCAM_Check.csv")},
         {"a folder", dir.File("folder")},
-        {"a FIFO: refused without waiting", dir.File("fifo")},
     };
+#if !defined(_WIN32)
+    mkfifo(dir.File("fifo").c_str(), 0600);
+    cases.push_back({"a FIFO: refused without waiting", dir.File("fifo")});
+#endif
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        // The message names the log as the part after the last backslash: all of it on
+        // Linux, the file's own name on Windows.
+        const std::string name = CsvLogFileName(c.path);
         ui.boxes.clear();
         verdict.shown.clear();
         const CheckResult r = CheckAgainstDefaults(doc, verdict, c.path);
         EXPECT_EQ(r.outcome, CheckResult::Outcome::LogNotOpened);
         EXPECT_EQ(verdict.shown.size(), 1u);
         ASSERT_EQ(ui.boxes.size(), 1u);
-        EXPECT_EQ(ui.boxes[0].text, c.path + " is opend. Please close " + c.path);
+        EXPECT_EQ(ui.boxes[0].text, name + " is opend. Please close " + name);
         EXPECT_EQ(ui.boxes[0].caption, "Serial Number");
     }
 }
 
+#if !defined(_WIN32)
+// POSIX only: a full disk is played with a file size limit (setrlimit).
 TEST_F(CheckTest, FullDiskLeavesNoPartOfTheLine)
 {
     const std::string before = kHeader + "2013.12. 6 8:0,A,B,\r\n";
@@ -315,6 +326,7 @@ TEST_F(CheckTest, FullDiskLeavesNoPartOfTheLine)
         << ui.boxes[0].text;
     EXPECT_EQ(ui.boxes[0].caption, "Serial Number");
 }
+#endif
 
 TEST(CheckLogTest, LineFields)
 {

@@ -1,12 +1,13 @@
 #include "link/platform/Clock.h"
 
-#include <time.h>
+#include <chrono>
 
 uint64_t SteadyClock::NowMs()
 {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
+    // CLOCK_MONOTONIC on Linux, the performance counter on Windows.
+    const auto since = std::chrono::steady_clock::now().time_since_epoch();
+    return static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
 }
 
 SteadyClock& SteadyClock::Instance()

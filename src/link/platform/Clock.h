@@ -10,7 +10,7 @@ public:
     virtual uint64_t NowMs() = 0;
 };
 
-// The process's monotonic clock (CLOCK_MONOTONIC).
+// The process's monotonic clock (std::chrono::steady_clock).
 class SteadyClock : public Clock {
 public:
     uint64_t NowMs() override;

@@ -2,8 +2,8 @@
 
 #include <string>
 
-// A shared library loaded at run time (dlopen). Closes the library when destroyed unless
-// KeepLoaded() was called.
+// A shared library loaded at run time (dlopen; LoadLibraryW on Windows). Closes the library when
+// destroyed unless KeepLoaded() was called.
 class SharedLibrary {
 public:
     SharedLibrary() = default;

@@ -17,7 +17,11 @@
 #include "sim/CameraResponder.h"
 #include "sim/RegisterFile.h"
 
+#ifdef _WIN32
+#define TESTCL_EXPORT extern "C" __declspec(dllexport)
+#else
 #define TESTCL_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
 
 namespace {
 

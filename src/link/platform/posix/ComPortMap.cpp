@@ -1,10 +1,5 @@
 #include "link/platform/posix/ComPortMap.h"
 
-#include <dirent.h>
-#include <limits.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -12,14 +7,10 @@
 #include <memory>
 #include <utility>
 
+#include "link/platform/posix/SerialOpenError.h"
 #include "resources/StringTable.h"
 
 namespace {
-
-struct DirCloser {
-    void operator()(DIR* d) const { ::closedir(d); }
-};
-using DirHandle = std::unique_ptr<DIR, DirCloser>;
 
 ComPortProfileLookup& InstalledLookup()
 {
@@ -32,6 +23,14 @@ bool IsControl(unsigned char c)
     return c < 0x20 || c == 0x7F;
 }
 
+// A backslash is doubled where it is no path separator, so \xHH stays unambiguous; on Windows
+// every device name is full of them and stays as the operator typed it.
+#if defined(_WIN32)
+constexpr bool kEscapeBackslash = false;
+#else
+constexpr bool kEscapeBackslash = true;
+#endif
+
 }  // namespace
 
 std::string ComPortVariable(int port)
@@ -42,12 +41,6 @@ std::string ComPortVariable(int port)
 std::string ComPortProfileKey(int port)
 {
     return "Ports/COM" + std::to_string(port);
-}
-
-std::string DefaultComPortPath(int port)
-{
-    // Port 0 becomes /dev/ttyS-1, which simply does not open.
-    return "/dev/ttyS" + std::to_string(port - 1);
 }
 
 ComPortMapping ResolveComPort(int port, const ComPortProfileLookup& profile)
@@ -89,15 +82,6 @@ void SetComPortProfileLookup(ComPortProfileLookup lookup)
     InstalledLookup() = std::move(lookup);
 }
 
-std::string CheckProfileDevicePath(const std::string& path)
-{
-    const bool usable = !path.empty() && path[0] == '/' && path.size() < PATH_MAX &&
-                        std::none_of(path.begin(), path.end(), [](char c) {
-                            return IsControl(static_cast<unsigned char>(c));
-                        });
-    return usable ? std::string() : std::string(LoadString(IDS_PORT_BAD_PROFILE_ENTRY));
-}
-
 std::string DescribeComPortSource(const ComPortMapping& mapping)
 {
     switch (mapping.source) {
@@ -112,22 +96,13 @@ std::string DescribeComPortSource(const ComPortMapping& mapping)
     return std::string(LoadString(IDS_PORT_DEFAULT));
 }
 
-std::string ResolveDevicePath(const std::string& path)
-{
-    if (path.empty()) {
-        return {};
-    }
-    std::unique_ptr<char, decltype(&::free)> resolved(::realpath(path.c_str(), nullptr), ::free);
-    return resolved ? std::string(resolved.get()) : std::string();
-}
-
 std::string PrintableDevicePath(const std::string& path)
 {
     std::string out;
     out.reserve(path.size());
     for (const char ch : path) {
         const auto c = static_cast<unsigned char>(ch);
-        if (IsControl(c) || c == '\\') {
+        if (IsControl(c) || (kEscapeBackslash && c == '\\')) {
             char hex[8];
             std::snprintf(hex, sizeof hex, c == '\\' ? "\\\\" : "\\x%02X", c);
             out += hex;
@@ -147,34 +122,6 @@ std::string ShortDeviceName(const std::string& path)
     }
     const size_t slash = p.find_last_of('/');
     return slash == std::string::npos || slash + 1 == p.size() ? p : p.substr(slash + 1);
-}
-
-void AttachByIdLinks(std::vector<SerialPortEntry>& ports, const std::string& byIdDir)
-{
-    // Device file -> its link, the first by name. Without the folder (no USB serial adapter
-    // has been plugged in since start-up) no device has a stable name.
-    std::map<std::string, std::string> links;
-    DirHandle dir(::opendir(byIdDir.c_str()));
-    while (const dirent* e = dir ? ::readdir(dir.get()) : nullptr) {
-        const std::string name = e->d_name;
-        if (name == "." || name == "..") {
-            continue;
-        }
-        const std::string link = byIdDir + "/" + name;
-        const std::string target = ResolveDevicePath(link);
-        if (target.empty()) {
-            continue;  // a link left behind by an adapter that has gone
-        }
-        auto [it, added] = links.emplace(target, link);
-        if (!added && link < it->second) {
-            it->second = link;
-        }
-    }
-    for (SerialPortEntry& p : ports) {
-        const std::string target = ResolveDevicePath(p.device);
-        const auto it = links.find(target.empty() ? p.device : target);
-        p.byId = it != links.end() ? it->second : std::string();
-    }
 }
 
 bool MapsToDevice(const std::string& path, const SerialPortEntry& entry)
@@ -199,4 +146,13 @@ std::vector<int> ComPortsOf(const SerialPortEntry& entry,
         }
     }
     return ports;
+}
+
+std::string ComPortOpenFailureDetail(const ComPortMapping& mapping, const std::string& reason)
+{
+    const std::string line =
+        FormatString(LoadString(IDS_PORT_DETAIL_LINE),
+                     {std::to_string(mapping.port), PrintableDevicePath(mapping.path),
+                      DescribeComPortSource(mapping)});
+    return reason.empty() ? line : line + "\n" + reason;
 }

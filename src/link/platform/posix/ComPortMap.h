@@ -6,11 +6,18 @@
 
 // COM port numbers and the serial devices behind them. COM port n is the device in the
 // environment variable VELANCAM_COM<n> when that is set and not empty, else the profile's entry
-// Ports/COM<n>, else /dev/ttyS<n-1>. The desktop program and velancam-cli show the same
-// mapping and the devices found on the machine beside it.
+// Ports/COM<n>, else the system's own name for it (/dev/ttyS<n-1>; \\.\COMn on Windows). The
+// desktop program and velancam-cli show the same mapping and the devices found beside it.
 
 inline constexpr int COM_PORT_FIRST = 1;
 inline constexpr int COM_PORT_LAST = 10;
+
+// The system's own name for COM port <N>, as help texts write it.
+#if defined(_WIN32)
+inline constexpr const char* DEFAULT_COM_PORT_FORM = "\\\\.\\COM<N>";
+#else
+inline constexpr const char* DEFAULT_COM_PORT_FORM = "/dev/ttyS<N-1>";
+#endif
 
 // Where the stable names of USB serial adapters live; they survive replugging and reordering.
 inline constexpr const char* SERIAL_BY_ID_DIR = "/dev/serial/by-id";
@@ -32,7 +39,7 @@ using ComPortProfileLookup = std::function<std::string(int port)>;
 
 std::string ComPortVariable(int port);    // "VELANCAM_COM3"
 std::string ComPortProfileKey(int port);  // "Ports/COM3"
-std::string DefaultComPortPath(int port);  // "/dev/ttyS2"
+std::string DefaultComPortPath(int port);  // "/dev/ttyS2"; on Windows "\\.\COM3"
 
 // The mapping of a port through the environment, the given profile and the default.
 ComPortMapping ResolveComPort(int port, const ComPortProfileLookup& profile);

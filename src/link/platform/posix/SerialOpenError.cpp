@@ -186,12 +186,3 @@ std::string OpenFailureReason(const OpenFailureFacts& f)
     }
     return FormatString(LoadString(IDS_PORT_OPEN_FAILED), {SystemText(f.error)});
 }
-
-std::string ComPortOpenFailureDetail(const ComPortMapping& mapping, const std::string& reason)
-{
-    const std::string line =
-        FormatString(LoadString(IDS_PORT_DETAIL_LINE),
-                     {std::to_string(mapping.port), PrintableDevicePath(mapping.path),
-                      DescribeComPortSource(mapping)});
-    return reason.empty() ? line : line + "\n" + reason;
-}
