@@ -33,6 +33,9 @@ TEST_F(Win32ComPorts, PortNumbersNameDevicesAndTheEnvironmentWins)
     EXPECT_EQ(ComPortDevicePath(10), "\\\\.\\COM10");  // beyond COM9 only this form reaches it
     _putenv_s("VELANCAM_COM3", "\\\\.\\COM7");
     EXPECT_EQ(ComPortDevicePath(3), "\\\\.\\COM7");
+    // A port is there when the system knows its name; asked without opening it.
+    EXPECT_EQ(ResolveDevicePath("\\\\.\\COM199"), "");
+    EXPECT_EQ(ResolveDevicePath("\\\\.\\NUL"), "\\\\.\\NUL");
 }
 
 TEST(Win32OpenFailure, SaysWhatToDoAboutIt)

@@ -1,10 +1,19 @@
 // The parts of the COM port mapping that depend on how this system names serial devices:
 // COM port n is the device \\.\COMn; there are no links to follow and no stable names.
 
-#include <algorithm>
-
 #include "link/platform/posix/ComPortMap.h"
+#include "link/platform/win32/Win32Text.h"
 #include "resources/StringTable.h"
+
+#define WIN32_LEAN_AND_MEAN
+#ifndef NOMINMAX
+#define NOMINMAX  // std::min and std::max stay functions
+#endif
+#include <windows.h>
+#undef LoadString  // the string table's, not the system's
+#undef MessageBox
+
+#include <algorithm>
 
 namespace {
 
@@ -40,8 +49,18 @@ std::string CheckProfileDevicePath(const std::string& path)
 
 std::string ResolveDevicePath(const std::string& path)
 {
-    // Device names are not links; a device is what it is called.
-    return path;
+    // Device names are not links: a device is what it is called, when it is there at all.
+    std::wstring wide;
+    if (path.empty() || !WideFromUtf8(path, wide)) {
+        return {};
+    }
+    if (wide.rfind(L"\\\\.\\", 0) == 0) {
+        // Asked of the system by name, never opened: opening a port raises its modem lines.
+        wchar_t target[1024];
+        return ::QueryDosDeviceW(wide.substr(4).c_str(), target, 1024) != 0 ? path
+                                                                              : std::string();
+    }
+    return ::GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES ? path : std::string();
 }
 
 void AttachByIdLinks(std::vector<SerialPortEntry>& ports, const std::string& /*byIdDir*/)
