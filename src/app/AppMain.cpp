@@ -1,7 +1,5 @@
 // velancam: the VELANCAM-SX service and control program.
 
-#include <stdlib.h>
-
 #include <QApplication>
 #include <QFile>
 #include <cstdio>
@@ -26,8 +24,9 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    // The simulated camera comes first: its device must be COM 1 before the toolkit starts
-    // threads that might read the environment. The camera's own thread never reads it.
+    // The simulated camera comes first: where it is a device named in the environment, that
+    // must be COM 1 before the toolkit starts threads that might read the environment. The
+    // camera's own thread never reads it.
     std::unique_ptr<CSimulatedCamera> camera;
     if (early.simulate) {
         camera = std::make_unique<CSimulatedCamera>();
@@ -37,7 +36,7 @@ int main(int argc, char** argv)
                          error.c_str());
             return EXIT_START_FAILED;
         }
-        setenv("VELANCAM_COM1", camera->DevicePath().c_str(), 1);
+        camera->ConnectAsComOne(theCameraData);
     }
 
     const QString programName = QString::fromLocal8Bit(argv[0]);
@@ -91,5 +90,6 @@ int main(int argc, char** argv)
     }
     // The simulated camera goes away with this function; the link to it goes first.
     theCameraData.ClosePort();
+    theCameraData.SetPlatform(nullptr);
     return status;
 }

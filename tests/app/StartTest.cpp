@@ -92,17 +92,32 @@ private slots:
     }
     void cleanup() { ResetCameraData(); }
 
-    // The whole program against the simulated camera on a pseudo-terminal served by its own
-    // thread, COM 1 pointed at it through the profile: every readable parameter is read, the
+    // The whole program against the simulated camera served by its own thread: on a
+    // pseudo-terminal with COM 1 pointed at it through the profile, and on the line inside the
+    // process that systems without pseudo-terminals use. Every readable parameter is read, the
     // window shows them, and File > Exit records COM port 1.
+    void startAgainstSimulatedCamera_data()
+    {
+        QTest::addColumn<bool>("inProcess");
+        QTest::newRow("pseudo-terminal") << false;
+        QTest::newRow("in-process line") << true;
+    }
     void startAgainstSimulatedCamera()
     {
-        CSimulatedCamera camera;
+        QFETCH(bool, inProcess);
+        CSimulatedCamera camera(inProcess ? CSimulatedCamera::Carrier::InProcess
+                                          : CSimulatedCamera::Carrier::Native);
         camera.Model().SetParamValue(5, 321);  // GAIN LEVEL, not its default; before its thread
         std::string error;
         QVERIFY2(camera.Start(error), error.c_str());
-        OpenProfile().setValue(QStringLiteral("Ports/COM1"),
-                               QString::fromStdString(camera.DevicePath()));
+        if (inProcess) {
+            QVERIFY(camera.DevicePath().empty());
+            camera.ConnectAsComOne(theCameraData);
+        } else {
+            // Not through the environment, which would outlive this test.
+            OpenProfile().setValue(QStringLiteral("Ports/COM1"),
+                                   QString::fromStdString(camera.DevicePath()));
+        }
 
         bool started = false;
         auto app = StartApp(QStringLiteral("velancam"), {}, {}, {}, &started, true);
@@ -133,6 +148,7 @@ private slots:
         QCOMPARE(ProfileComPort(), 1);
 
         theCameraData.ClosePort();
+        theCameraData.SetPlatform(nullptr);
         camera.Stop();
         QCOMPARE(camera.FramesAccepted(), 83);
         for (int i = 0; i < PARAM_COUNT; ++i) {
