@@ -7,11 +7,7 @@
 #include "cli/Cli.h"
 
 #if defined(_WIN32)
-#define WIN32_LEAN_AND_MEAN
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "link/platform/win32/WindowsApi.h"
 #else
 #include <unistd.h>
 #endif

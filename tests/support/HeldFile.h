@@ -7,13 +7,7 @@
 #if defined(_WIN32)
 #include <filesystem>
 
-#define WIN32_LEAN_AND_MEAN
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#undef LoadString
-#undef MessageBox
+#include "link/platform/win32/WindowsApi.h"
 
 class HeldFile {
 public:

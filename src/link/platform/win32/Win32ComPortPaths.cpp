@@ -5,13 +5,7 @@
 #include "link/platform/win32/Win32Text.h"
 #include "resources/StringTable.h"
 
-#define WIN32_LEAN_AND_MEAN
-#ifndef NOMINMAX
-#define NOMINMAX  // std::min and std::max stay functions
-#endif
-#include <windows.h>
-#undef LoadString  // the string table's, not the system's
-#undef MessageBox
+#include "link/platform/win32/WindowsApi.h"
 
 #include <algorithm>
 

@@ -4,13 +4,7 @@
 #include "link/platform/SharedLibrary.h"
 #include "link/platform/win32/Win32Text.h"
 
-#define WIN32_LEAN_AND_MEAN
-#ifndef NOMINMAX
-#define NOMINMAX  // std::min and std::max stay functions
-#endif
-#include <windows.h>
-#undef LoadString  // the string table's, not the system's
-#undef MessageBox
+#include "link/platform/win32/WindowsApi.h"
 
 bool SharedLibrary::Open(const std::string& fileName)
 {
