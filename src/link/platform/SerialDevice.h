@@ -84,5 +84,10 @@ public:
     virtual Clock& GetClock() = 0;
 };
 
-// The platform the program runs on (termios devices and the steady clock).
+// The platform the program runs on: the system's serial devices and the steady clock.
 SerialPlatform& DefaultSerialPlatform();
+
+// Opens the system's serial device at `path` (a termios terminal, or a Windows communications
+// device) for exclusive use; nullptr when it cannot, with the reason in `whyNot` when given.
+std::unique_ptr<SerialDevice> OpenSystemSerialDevice(const std::string& path,
+                                                     std::string* whyNot);

@@ -448,28 +448,7 @@ uint32_t PosixSerialDevice::TakeLineErrors()
     return flags;
 }
 
-// ---- PosixSerialPlatform ----------------------------------------------------
-
-std::unique_ptr<SerialDevice> PosixSerialPlatform::OpenPort(int port, std::string& whyNot)
+std::unique_ptr<SerialDevice> OpenSystemSerialDevice(const std::string& path, std::string* whyNot)
 {
-    const ComPortMapping mapping = ResolveComPort(port);
-    if (!mapping.problem.empty()) {
-        whyNot = ComPortOpenFailureDetail(mapping, mapping.problem);
-        return nullptr;
-    }
-    std::string reason;
-    std::unique_ptr<SerialDevice> device = PosixSerialDevice::Open(mapping.path, &reason);
-    whyNot = device ? std::string() : ComPortOpenFailureDetail(mapping, reason);
-    return device;
-}
-
-Clock& PosixSerialPlatform::GetClock()
-{
-    return SteadyClock::Instance();
-}
-
-SerialPlatform& DefaultSerialPlatform()
-{
-    static PosixSerialPlatform platform;
-    return platform;
+    return PosixSerialDevice::Open(path, whyNot);
 }

@@ -60,10 +60,3 @@ private:
     uint32_t m_pendingErrors = 0;
 };
 
-// COM ports on termios devices, timed by the steady clock.
-class PosixSerialPlatform : public SerialPlatform {
-public:
-    // A port whose profile entry names no usable device is refused before anything opens.
-    std::unique_ptr<SerialDevice> OpenPort(int port, std::string& whyNot) override;
-    Clock& GetClock() override;
-};

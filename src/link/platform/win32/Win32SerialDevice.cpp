@@ -409,28 +409,7 @@ uint32_t Win32SerialDevice::TakeLineErrors()
     return std::exchange(m_pendingErrors, 0u);
 }
 
-// ---- Win32SerialPlatform --------------------------------------------------------------------
-
-std::unique_ptr<SerialDevice> Win32SerialPlatform::OpenPort(int port, std::string& whyNot)
+std::unique_ptr<SerialDevice> OpenSystemSerialDevice(const std::string& path, std::string* whyNot)
 {
-    const ComPortMapping mapping = ResolveComPort(port);
-    if (!mapping.problem.empty()) {
-        whyNot = ComPortOpenFailureDetail(mapping, mapping.problem);
-        return nullptr;
-    }
-    std::string reason;
-    std::unique_ptr<SerialDevice> device = Win32SerialDevice::Open(mapping.path, &reason);
-    whyNot = device ? std::string() : ComPortOpenFailureDetail(mapping, reason);
-    return device;
-}
-
-Clock& Win32SerialPlatform::GetClock()
-{
-    return SteadyClock::Instance();
-}
-
-SerialPlatform& DefaultSerialPlatform()
-{
-    static Win32SerialPlatform platform;
-    return platform;
+    return Win32SerialDevice::Open(path, whyNot);
 }

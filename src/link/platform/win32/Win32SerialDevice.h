@@ -48,9 +48,3 @@ private:
 std::string Win32OpenFailureReason(unsigned long error, bool notSerial = false,
                                    bool modemLines = false);
 
-// COM ports on communications devices, timed by the steady clock.
-class Win32SerialPlatform : public SerialPlatform {
-public:
-    std::unique_ptr<SerialDevice> OpenPort(int port, std::string& whyNot) override;
-    Clock& GetClock() override;
-};
